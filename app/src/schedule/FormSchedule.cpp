@@ -21,12 +21,15 @@ skinner::ControlTabElement& FormSchedule::active_panel() {
 }
 
 void FormSchedule::show_view(std::wstring_view name) {
-    if (name == L"day")
-        tab_.show_element(L"tabDay");
-    else if (name == L"week")
-        tab_.show_element(L"tabWeek");
-    else if (name == L"month")
-        tab_.show_element(L"tabMonth");
+    skinner::ControlTabElement* page = name == L"day" ? static_cast<skinner::ControlTabElement*>(&day_)
+                                       : name == L"week" ? static_cast<skinner::ControlTabElement*>(&week_)
+                                       : name == L"month" ? static_cast<skinner::ControlTabElement*>(&month_)
+                                                          : nullptr;
+    if (!page)
+        return;
+    tab_.show_element(page->get_name());
+    // The keys go to the page shown, not to the hidden one that was tapped.
+    page->take_focus();
 }
 
 void FormSchedule::refresh_views() {
