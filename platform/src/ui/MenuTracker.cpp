@@ -335,8 +335,7 @@ void MenuTracker::on_pointer(uint32_t message, POINT screen) {
             opened_level_ = level + 1;
             under_level_ = level;
             under_entry_ = -1;
-            if (!hit(screen, under_level_, under_entry_))
-                under_entry_ = -1;
+            hit(screen, under_level_, under_entry_);
         }
         break;
     case WM_MOUSEMOVE:

@@ -85,14 +85,16 @@ HWND window_to_close() {
     return windows.empty() ? nullptr : windows.front();
 }
 
-} // namespace
-
+// The largest zoom, 1 to `wanted`, at which a screen of `width` x `height` fits a room of
+// `room_width` x `room_height`; 1 when none does.
 int fitting_zoom(int wanted, int width, int height, int room_width, int room_height) {
     int zoom = std::max(1, wanted);
     while (zoom > 1 && (width * zoom > room_width || height * zoom > room_height))
         --zoom;
     return zoom;
 }
+
+} // namespace
 
 SdlPresenter::~SdlPresenter() {
     for (auto& [id, cursor] : cursors_)

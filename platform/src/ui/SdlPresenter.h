@@ -16,10 +16,6 @@ namespace plat::ui {
 // events for SDL; -1 when the video driver does not say.
 int sdl_connection_fd(SDL_Window* window);
 
-// The largest zoom, 1 to `wanted`, at which a screen of `width` x `height` fits a room of
-// `room_width` x `room_height`; 1 when none does.
-int fitting_zoom(int wanted, int width, int height, int room_width, int room_height);
-
 // The device screen in one SDL window, zoomed; SDL's events become device input.
 class SdlPresenter {
 public:
