@@ -141,6 +141,14 @@ for profile in "240x320 pocketpc" "240x320 pocketpc-old" "176x220 pocketpc" "480
     walk $profile
 done
 
+# A tap on 18 March of the month (column 4, row 2 with Monday first) opens the day page, which
+# takes the next key: the first Down selects its first row.
+start_profile 240x320 pocketpc
+send "tap 125 38" "tap 155 150" "key 40"
+shot month-tap-down
+end_profile
+expect month-tap-down 150 87 "$NAVY" "the first row after a tap on the month and one Down key"
+
 # Deleting on a Pocket PC at 240 x 320: the grid starts at y 74, day rows are 26 high, the
 # question's buttons Yes, No and Cancel sit at y 272.
 start_profile 240x320 pocketpc

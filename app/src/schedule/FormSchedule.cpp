@@ -4,6 +4,8 @@
 #include "skinner/MenuManager.h"
 #include "skinner/MenuRecord.h"
 
+#include <utility>
+
 FormSchedule::FormSchedule(skinner::Form* parent, skinner::Properties& properties)
     : Form(parent, &properties, L"FormSchedule"), menu_(this, L"menu"),
       back_(this, L"Back", properties.translate(L"Back"), 0, skinner::MenuManager::place_ok),
@@ -21,12 +23,14 @@ skinner::ControlTabElement& FormSchedule::active_panel() {
 }
 
 void FormSchedule::show_view(std::wstring_view name) {
-    if (name == L"day")
-        tab_.show_element(L"tabDay");
-    else if (name == L"week")
-        tab_.show_element(L"tabWeek");
-    else if (name == L"month")
-        tab_.show_element(L"tabMonth");
+    const std::pair<std::wstring_view, skinner::ControlTabElement*> views[] = {
+        {L"day", &day_}, {L"week", &week_}, {L"month", &month_}};
+    for (const auto& [view, page] : views)
+        if (name == view) {
+            tab_.show_element(page->get_name());
+            // The keys go to the page shown, not to the hidden one that was tapped.
+            page->take_focus();
+        }
 }
 
 void FormSchedule::refresh_views() {

@@ -57,6 +57,18 @@ RECT menu_area() {
 
 } // namespace
 
+RECT place_submenu(const RECT& parent, SIZE size, int top, const RECT& area) {
+    int left = parent.right;
+    if (parent.right + size.cx > area.right) {
+        const bool left_fits = parent.left - size.cx >= area.left;
+        const bool left_roomier = parent.left - area.left > area.right - parent.right;
+        left = left_fits ? parent.left - size.cx : left_roomier ? area.left : area.right - size.cx;
+    }
+    left = std::max(area.left, std::min(left, area.right - size.cx));
+    top = std::max(area.top, std::min(top, area.bottom - size.cy));
+    return RECT{left, top, left + size.cx, top + size.cy};
+}
+
 MenuTracker::MenuTracker(HMENU menu, uint32_t flags, POINT at, HWND owner)
     : owner_(owner), menu_(menu), flags_(flags), at_(at) {
     scale_ = std::max(1, screen_profile().dpi_y / 96);
@@ -172,7 +184,7 @@ LRESULT MenuTracker::procedure(HWND window, uint32_t message, WPARAM wparam, LPA
     }
 }
 
-void MenuTracker::lay_out(Level& level, POINT at, uint32_t flags) const {
+void MenuTracker::lay_out(Level& level) const {
     const int s = scale_;
     HDC dc = create_compatible_dc(nullptr);
     select_font(dc, font_);
@@ -192,13 +204,7 @@ void MenuTracker::lay_out(Level& level, POINT at, uint32_t flags) const {
         level.rows.push_back(RECT{s, y, width - s, y + height});
         y += height;
     }
-    const int height = y + s;
-
-    int left = (flags & TPM_RIGHTALIGN) ? at.x - width : at.x;
-    int top = (flags & TPM_BOTTOMALIGN) ? at.y - height : at.y;
-    left = std::max(area.left, std::min(left, area.right - width));
-    top = std::max(area.top, std::min(top, area.bottom - height));
-    level.frame = RECT{left, top, left + width, top + height};
+    level.frame = RECT{0, 0, width, y + s};
 }
 
 bool MenuTracker::open_level(HMENU menu, POINT at, uint32_t flags) {
@@ -206,10 +212,29 @@ bool MenuTracker::open_level(HMENU menu, POINT at, uint32_t flags) {
     level.menu = menu;
     if (!menu_entries(menu, level.entries) || level.entries.empty())
         return false;
-    lay_out(level, at, flags);
-    // A sub-menu that does not fit on the right of its parent opens on the left.
-    if (!levels_.empty() && !(flags & TPM_RIGHTALIGN) && level.frame.left < at.x)
-        lay_out(level, POINT{levels_.back().frame.left + scale_, at.y}, flags | TPM_RIGHTALIGN);
+    lay_out(level);
+    const int width = level.frame.right, height = level.frame.bottom;
+    const RECT area = menu_area();
+    int left = (flags & TPM_RIGHTALIGN) ? at.x - width : at.x;
+    int top = (flags & TPM_BOTTOMALIGN) ? at.y - height : at.y;
+    left = std::max(area.left, std::min(left, area.right - width));
+    top = std::max(area.top, std::min(top, area.bottom - height));
+    level.frame = RECT{left, top, left + width, top + height};
+    return show_level(std::move(level));
+}
+
+bool MenuTracker::open_submenu(HMENU menu, int top) {
+    Level level;
+    level.menu = menu;
+    if (!menu_entries(menu, level.entries) || level.entries.empty())
+        return false;
+    lay_out(level);
+    const int width = level.frame.right, height = level.frame.bottom;
+    level.frame = place_submenu(levels_.back().frame, SIZE{width, height}, top - scale_, menu_area());
+    return show_level(std::move(level));
+}
+
+bool MenuTracker::show_level(Level level) {
     for (size_t i = 0; i < level.entries.size() && level.hot < 0; ++i)
         if (!level.entries[i].separator())
             level.hot = int(i);
@@ -300,19 +325,33 @@ void MenuTracker::on_pointer(uint32_t message, POINT screen) {
             return;
         }
         pressed_ = true;
+        press_opened_submenu_ = false;
         close_levels_after(level);
         set_hot(level, entry);
-        if (levels_[level].entries[size_t(entry)].submenu())
+        if (levels_[level].entries[size_t(entry)].submenu()) {
             activate_entry(level, entry);
+            // Where the sub-menu came to lie over the pointer, the button's release lands on it.
+            press_opened_submenu_ = levels_.size() > level + 1;
+            opened_level_ = level + 1;
+            under_level_ = level;
+            under_entry_ = -1;
+            hit(screen, under_level_, under_entry_);
+        }
         break;
     case WM_MOUSEMOVE:
-        if (pressed_ && over)
-            set_hot(level, entry);
+        if (!pressed_ || !over)
+            break;
+        set_hot(level, entry);
+        if (level >= opened_level_ && (level != under_level_ || entry != under_entry_))
+            press_opened_submenu_ = false;
         break;
     case WM_LBUTTONUP:
-        // The release of a press that opened the menu chooses nothing.
-        if (!pressed_)
+        // The release of a press that opened the menu chooses nothing, and neither does that of
+        // a press that opened a sub-menu, unless the pointer went on to an entry of it.
+        if (!pressed_ || press_opened_submenu_) {
+            pressed_ = press_opened_submenu_ = false;
             return;
+        }
         pressed_ = false;
         if (over && !levels_[level].entries[size_t(entry)].submenu())
             activate_entry(level, entry);
@@ -346,8 +385,7 @@ void MenuTracker::activate_entry(size_t level, int entry) {
     if (e.separator() || e.greyed())
         return;
     if (HMENU submenu = e.submenu()) {
-        const RECT row = entry_screen_rect(level, size_t(entry));
-        open_level(submenu, POINT{levels_[level].frame.right - scale_, row.top - scale_}, TPM_LEFTALIGN);
+        open_submenu(submenu, entry_screen_rect(level, size_t(entry)).top);
         return;
     }
     finish(e.id);

@@ -13,6 +13,11 @@ namespace plat::ui {
 // Posted to the menu's window: pick entry wparam of the innermost level (from 1, separators not counted).
 constexpr uint32_t menu_choose_message = WM_USER + 1;
 
+// Where a sub-menu of `size` opens beside its parent's frame, its top at `top`, within `area`:
+// on the parent's right, else on its left, so that it covers none of the parent; where neither
+// side has room, on the roomier side against the area's edge.
+RECT place_submenu(const RECT& parent, SIZE size, int top, const RECT& area);
+
 // One popup menu on the screen and its loop. Each open level (the menu and
 // the sub-menus opened from it) is a window above its owner that never takes
 // activation; the shell's input hook sends it every key and pointer event,
@@ -50,10 +55,15 @@ private:
     };
 
     static LRESULT procedure(HWND window, uint32_t message, WPARAM wparam, LPARAM lparam);
+    // The first level at `at` by the alignment flags; a sub-menu beside the last level, its first
+    // entry level with the row at `top`.
     bool open_level(HMENU menu, POINT at, uint32_t flags);
+    bool open_submenu(HMENU menu, int top);
+    bool show_level(Level level);
     void close_levels_after(size_t level);
     void close_all();
-    void lay_out(Level& level, POINT at, uint32_t flags) const;
+    // The level's rows, and its frame's size at the origin.
+    void lay_out(Level& level) const;
     void paint(size_t level);
     void set_hot(size_t level, int entry);
     void on_key_down(uint32_t key);
@@ -74,6 +84,12 @@ private:
     std::vector<Level> levels_;
     std::array<bool, 256> held_at_open_{};  // keys down when the menu opened, until released
     bool pressed_ = false;                  // a press went down while the menu was open
+    // The press that is down opened a sub-menu: its release chooses nothing until the pointer
+    // moves onto an entry of that sub-menu other than the one under it when the sub-menu opened.
+    bool press_opened_submenu_ = false;
+    size_t opened_level_ = 0;
+    size_t under_level_ = 0;
+    int under_entry_ = -1;
     bool done_ = false;
     std::uintptr_t chosen_ = 0;
     MenuTracker* outer_ = nullptr;

@@ -63,16 +63,18 @@ int32_t earlier(int32_t a, int32_t b) {
 
 std::string environment(const char* name) { return switches::value(name); }
 
-int zoom_from_environment() {
+// The zoom set by hand; 0 when none is, and the window takes the largest that fits its display.
+int zoom_by_hand() {
     const std::string text = environment("CHIMELY_ZOOM");
     int zoom = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), zoom);
     if (error == std::errc() && end == text.data() + text.size() && zoom >= 1 && zoom <= max_zoom)
         return zoom;
     if (!text.empty())
-        switches::warn("CHIMELY_ZOOM", "is not a zoom of 1 to " + std::to_string(max_zoom) + "; using " +
-                                           std::to_string(default_zoom));
-    return default_zoom;
+        switches::warn("CHIMELY_ZOOM", "is not a zoom of 1 to " + std::to_string(max_zoom) +
+                                           "; the window takes the largest zoom up to " +
+                                           std::to_string(default_zoom) + " that fits the display");
+    return 0;
 }
 
 bool display_available() { return !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty(); }
@@ -104,7 +106,8 @@ void Presenter::start(std::wstring_view program_name) {
     }
     if (want_sdl) {
         sdl_ = std::make_unique<SdlPresenter>();
-        if (sdl_->open(program_name, zoom_from_environment())) {
+        const int by_hand = zoom_by_hand();
+        if (sdl_->open(program_name, by_hand ? by_hand : default_zoom, by_hand == 0)) {
             kind_ = PresenterKind::sdl;
             sdl_->set_cursor(cursor_id(get_cursor()));
             // With a screen the user answers message boxes; headless they answer at once.

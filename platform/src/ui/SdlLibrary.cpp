@@ -76,6 +76,12 @@ CHIMELY_SDL_FORWARD(SDL_DestroyWindow, (SDL_Window * window), (window))
 CHIMELY_SDL_FORWARD(SDL_ShowWindow, (SDL_Window * window), (window))
 CHIMELY_SDL_FORWARD(SDL_HideWindow, (SDL_Window * window), (window))
 CHIMELY_SDL_FORWARD(SDL_RaiseWindow, (SDL_Window * window), (window))
+CHIMELY_SDL_FORWARD(SDL_SetWindowSize, (SDL_Window * window, int w, int h), (window, w, h))
+CHIMELY_SDL_FORWARD(SDL_SetWindowPosition, (SDL_Window * window, int x, int y), (window, x, y))
+CHIMELY_SDL_FORWARD(SDL_GetWindowBordersSize, (SDL_Window * window, int* top, int* left, int* bottom, int* right),
+                    (window, top, left, bottom, right))
+CHIMELY_SDL_FORWARD(SDL_GetWindowDisplayIndex, (SDL_Window * window), (window))
+CHIMELY_SDL_FORWARD(SDL_GetDisplayUsableBounds, (int display, SDL_Rect* rect), (display, rect))
 CHIMELY_SDL_FORWARD(SDL_GetWindowWMInfo, (SDL_Window * window, SDL_SysWMinfo* info), (window, info))
 CHIMELY_SDL_FORWARD(SDL_GetWindowSurface, (SDL_Window * window), (window))
 CHIMELY_SDL_FORWARD(SDL_UpdateWindowSurfaceRects, (SDL_Window * window, const SDL_Rect* rects, int count),

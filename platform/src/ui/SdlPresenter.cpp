@@ -85,6 +85,15 @@ HWND window_to_close() {
     return windows.empty() ? nullptr : windows.front();
 }
 
+// The largest zoom, 1 to `wanted`, at which a screen of `width` x `height` fits a room of
+// `room_width` x `room_height`; 1 when none does.
+int fitting_zoom(int wanted, int width, int height, int room_width, int room_height) {
+    int zoom = std::max(1, wanted);
+    while (zoom > 1 && (width * zoom > room_width || height * zoom > room_height))
+        --zoom;
+    return zoom;
+}
+
 } // namespace
 
 SdlPresenter::~SdlPresenter() {
@@ -96,8 +105,9 @@ SdlPresenter::~SdlPresenter() {
     }
 }
 
-bool SdlPresenter::open(std::wstring_view title, int zoom) {
-    zoom_ = zoom;
+bool SdlPresenter::open(std::wstring_view title, int zoom, bool fit) {
+    zoom_ = wanted_zoom_ = zoom;
+    fit_ = fit;
     // Ctrl-C must end the program as usual, not become an SDL event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The frame goes into the window's own surface (shared memory on X11). A renderer would load
@@ -123,7 +133,34 @@ bool SdlPresenter::open(std::wstring_view title, int zoom) {
         return false;
     }
     connection_fd_ = sdl_connection_fd(window_);
+    if (fit_)
+        fit_display(true);
     return true;
+}
+
+void SdlPresenter::fit_display(bool opening) {
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    SDL_Rect usable;
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0)
+        return;
+    // The frame is known once a window manager has framed the shown window; until then, none.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    const int room_width = usable.w - left - right, room_height = usable.h - top - bottom;
+    const ScreenProfile& screen = screen_profile();
+    const int zoom = fitting_zoom(wanted_zoom_, screen.width, screen.height, room_width, room_height);
+    const int width = screen.width * zoom, height = screen.height * zoom;
+    // Once shown, the window stays where the window manager put it unless it must shrink.
+    if (zoom == zoom_ && !opening)
+        return;
+    if (zoom != zoom_) {
+        zoom_ = zoom;  // before the size changes: the new size maps back to the same device screen
+        stale_ = true;
+        SDL_SetWindowSize(window_, width, height);
+    }
+    SDL_SetWindowPosition(window_, usable.x + left + std::max(0, (room_width - width) / 2),
+                          usable.y + top + std::max(0, (room_height - height) / 2));
 }
 
 void SdlPresenter::show(bool shown) {
@@ -267,6 +304,13 @@ void SdlPresenter::handle(const SDL_Event& event) {
 }
 
 void SdlPresenter::handle_window_event(const SDL_Event& event) {
+    if (fit_ && !frame_known_) {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) {
+            frame_known_ = true;
+            fit_display(false);
+        }
+    }
     switch (event.window.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
         const int width = std::max(1, event.window.data1 / zoom_);

@@ -24,8 +24,9 @@ public:
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;
 
-    // False when SDL's video does not start or the window cannot be made.
-    bool open(std::wstring_view title, int zoom);
+    // False when SDL's video does not start or the window cannot be made. With `fit`, the zoom
+    // is the largest up to `zoom` whose window, with its frame, fits the display's usable area.
+    bool open(std::wstring_view title, int zoom, bool fit);
     void show(bool shown);
     void raise();
     // Composes the screen and shows it when it differs from what is shown.
@@ -41,9 +42,15 @@ public:
 private:
     void handle(const SDL_Event& event);
     void handle_window_event(const SDL_Event& event);
+    // Sizes the window by the fitting zoom and centres it on its display's usable area; once
+    // the window is shown, only when the zoom must change.
+    void fit_display(bool opening);
 
     SDL_Window* window_ = nullptr;
     int zoom_ = 2;
+    int wanted_zoom_ = 2;
+    bool fit_ = false;
+    bool frame_known_ = false;  // the window manager told the frame's size (once the window is shown)
     int connection_fd_ = -1;
     uint32_t last_event_ticks_ = 0;  // SDL ticks of the last event handled
     bool shown_ = false;

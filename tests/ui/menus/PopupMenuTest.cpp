@@ -117,5 +117,79 @@ TEST_F(Menus, TheMenuLiesAtThePointByItsAlignmentAndPostsWithoutReturnCommand) {
     EXPECT_EQ(g_seen.back(), (Seen{form, WM_COMMAND, 1, 0}));
 }
 
+TEST_F(Menus, ASubMenuOpensBesideItsParentWhereTheScreenHasRoom) {
+    const RECT area{0, 26, 240, 294};
+    const SIZE size{80, 60};
+    auto place = [&](RECT parent, int top) {
+        const RECT r = ui::place_submenu(parent, size, top, area);
+        return std::vector<int>{r.left, r.top, r.right, r.bottom};
+    };
+    // On the right where it fits, else on the left: touching the parent, covering none of it.
+    EXPECT_EQ(place({20, 60, 120, 200}, 100), (std::vector<int>{120, 100, 200, 160}));
+    EXPECT_EQ(place({130, 60, 240, 200}, 100), (std::vector<int>{50, 100, 130, 160}));
+    // Neither side has room: against the edge of the roomier side; never below the free part.
+    EXPECT_EQ(place({62, 60, 240, 200}, 260), (std::vector<int>{0, 234, 80, 294}));
+    EXPECT_EQ(place({0, 60, 200, 200}, 10), (std::vector<int>{160, 26, 240, 86}));
+
+    // The real menu: the edit menu's More opens on the right at the point, on the left under the right key.
+    start("240x320", "pocketpc");
+    HMENU menu = edit_menu();
+    RECT parent, sub;
+    auto look = [&] {
+        parent = ui::MenuTracker::running()->entry_screen_rect(0, 4);
+        sub = ui::MenuTracker::running()->entry_screen_rect(1, 0);
+    };
+    with_steps({press(VK_UP), press(VK_RIGHT), look, press(VK_ESCAPE), press(VK_ESCAPE)}, [&] { track(menu, form); });
+    EXPECT_EQ(sub.left - 1, parent.right + 1);  // two one-pixel frames side by side
+    EXPECT_EQ(sub.top, parent.top);
+    with_steps({press(VK_UP), press(VK_RIGHT), look, press(VK_ESCAPE), press(VK_ESCAPE)},
+               [&] { track(menu, form, TPM_RIGHTALIGN | TPM_BOTTOMALIGN, {240, 294}); });
+    EXPECT_EQ(sub.right + 1, parent.left - 1);
+}
+
+TEST_F(Menus, ThePressThatOpensASubMenuChoosesOnlyWhereThePointerGoesOnInIt) {
+    start("240x320", "pocketpc");
+    // A parent as wide as the screen leaves its sub-menu no room beside it: the sub-menu opens
+    // over the pointer that pressed its entry.
+    HMENU volume = create_popup_menu();
+    append_menu(volume, MF_STRING, 4, L"Low");
+    append_menu(volume, MF_STRING, 5, L"Medium");
+    append_menu(volume, MF_STRING, 6, L"High");
+    HMENU menu = create_popup_menu();
+    append_menu(menu, MF_STRING, 1, L"An entry that takes the whole width of the screen");
+    append_menu(menu, MF_POPUP, reinterpret_cast<std::uintptr_t>(volume), L"Volume");
+    auto entry = [](size_t level, size_t index) { return ui::MenuTracker::running()->entry_screen_rect(level, index); };
+    POINT at;
+    auto press_volume = [&] {
+        at = POINT{entry(0, 1).right - 4, entry(0, 1).top + 4};
+        inject_pointer_down(at.x, at.y);
+    };
+    int chosen = -1;
+    // Released where it was pressed, or after a move within the entry it came to lie on: nothing.
+    with_steps({press_volume,
+                [&] {
+                    ASSERT_EQ(ui::MenuTracker::running()->level_count(), 2u);
+                    EXPECT_TRUE(entry(1, 0).contains(at.x, at.y));
+                    inject_pointer_move(at.x + 1, at.y + 1);
+                    inject_pointer_up(at.x + 1, at.y + 1);
+                },
+                [] { EXPECT_EQ(ui::MenuTracker::running()->level_count(), 2u); }, press(VK_ESCAPE),
+                press(VK_ESCAPE)},
+               [&] { chosen = track(menu, form, TPM_RIGHTALIGN, {240, 60}); });
+    EXPECT_EQ(chosen, 0);
+    // A release that stays put leaves the sub-menu open for a click; a drag onto an entry chooses it.
+    with_steps({press_volume, [&] { inject_pointer_up(at.x, at.y); }, tap_entry(1, 2)},
+               [&] { chosen = track(menu, form, TPM_RIGHTALIGN, {240, 60}); });
+    EXPECT_EQ(chosen, 6);
+    with_steps({press_volume,
+                [&] {
+                    const POINT medium = centre(entry(1, 1));
+                    inject_pointer_move(medium.x, medium.y);
+                    inject_pointer_up(medium.x, medium.y);
+                }},
+               [&] { chosen = track(menu, form, TPM_RIGHTALIGN, {240, 60}); });
+    EXPECT_EQ(chosen, 5);
+}
+
 } // namespace
 } // namespace menus_test
