@@ -3,9 +3,9 @@
 #include "base/Log.h"
 #include "base/Path.h"
 #include "plat/Paths.h"
-#include "plat/Text.h"
 #include "plat/Screen.h"
 #include "plat/System.h"
+#include "plat/Text.h"
 
 #include <array>
 #include <utility>
@@ -367,8 +367,8 @@ void PropertiesImpl::report_no_skin() const {
 }
 
 void PropertiesImpl::report_no_control(std::wstring_view form_name, std::wstring_view name) const {
-    report(L"report_no_control", L"Skin file {" + path_ + L"} form {" + std::wstring(form_name) + L"} has no control {" +
-                                     std::wstring(name) + L"}");
+    report(L"report_no_control", L"Skin file {" + path_ + L"} form {" + std::wstring(form_name) +
+                                     L"} has no control {" + std::wstring(name) + L"}");
 }
 
 void PropertiesImpl::report_no_kind(std::wstring_view kind) const {

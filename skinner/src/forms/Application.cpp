@@ -98,10 +98,12 @@ bool Application::show_running_instance_open_bracket(std::wstring_view command_l
             const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - search_began);
             resident_held = resident->lock_for(uint32_t(std::max<long long>(0, lock_wait_ms - waited.count())));
-            if (!resident_held && plat::last_error() == plat::ERROR_TIMEOUT)
-                give_up(application_name, L"the running program does not answer (it is stopped or hung)" +
-                                              (command_line_.empty() ? std::wstring()
-                                                                     : L", so \"" + command_line_ + L"\" reached nobody"));
+            if (!resident_held && plat::last_error() == plat::ERROR_TIMEOUT) {
+                std::wstring reason = L"the running program does not answer (it is stopped or hung)";
+                if (!command_line_.empty())
+                    reason += L", so \"" + command_line_ + L"\" reached nobody";
+                give_up(application_name, reason);
+            }
         }
     }
     // A lock file that cannot be made only skips the check, as for the bracket.
