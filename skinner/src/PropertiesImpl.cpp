@@ -1,8 +1,11 @@
 #include "skinner/PropertiesImpl.h"
 
 #include "base/Log.h"
+#include "base/Path.h"
+#include "plat/Paths.h"
 #include "plat/Screen.h"
 #include "plat/System.h"
+#include "plat/Text.h"
 
 #include <array>
 #include <utility>
@@ -347,25 +350,35 @@ std::optional<std::pair<std::wstring, std::wstring>> PropertiesImpl::get_form_co
     return skin_.control_entry(find_form(form_name), index);
 }
 
+// The reports below are written for the skin's author. A user meets them when
+// a shipped skin is damaged, so each begins with the file and what to do.
+void PropertiesImpl::report(std::wstring_view place, const std::wstring& problem) const {
+    std::wstring message;
+    if (!path_.empty())
+        message = L"The program cannot use the skin file \"" +
+                  plat::from_utf8(plat::native_path(liba::expand_path_macros(path_))) +
+                  L"\": it is missing, damaged or not made for this screen. Remove the file, or install the program "
+                  L"again: at its next start the installed program puts back every file it ships.\n";
+    liba::report_error(place, message + problem);
+}
+
 void PropertiesImpl::report_no_skin() const {
-    liba::report_error(L"report_no_skin",
-                       L"Skin file {" + path_ + L"} was invalid, but no check_version performed");
+    report(L"report_no_skin", L"Skin file {" + path_ + L"} was invalid, but no check_version performed");
 }
 
 void PropertiesImpl::report_no_control(std::wstring_view form_name, std::wstring_view name) const {
-    liba::report_error(L"report_no_control", L"Skin file {" + path_ + L"} form {" + std::wstring(form_name) +
-                                                 L"} has no control {" + std::wstring(name) + L"}");
+    report(L"report_no_control", L"Skin file {" + path_ + L"} form {" + std::wstring(form_name) +
+                                     L"} has no control {" + std::wstring(name) + L"}");
 }
 
 void PropertiesImpl::report_no_kind(std::wstring_view kind) const {
-    liba::report_error(L"report_no_form", L"Skin file {" + path_ + L"} has no kind {" + std::wstring(kind) + L"}");
+    report(L"report_no_form", L"Skin file {" + path_ + L"} has no kind {" + std::wstring(kind) + L"}");
 }
 
 void PropertiesImpl::report_no_form(std::wstring_view form_name) const {
-    liba::report_error(L"report_no_form", L"Skin file {" + path_ + L"} has no form {" + std::wstring(form_name) +
-                                              L"} for workarea_size=" + std::to_wstring(work_area_size_.x) + L" " +
-                                              std::to_wstring(work_area_size_.y) + L". list of all forms:\n" +
-                                              forms_log_);
+    report(L"report_no_form", L"Skin file {" + path_ + L"} has no form {" + std::wstring(form_name) +
+                                  L"} for workarea_size=" + std::to_wstring(work_area_size_.x) + L" " +
+                                  std::to_wstring(work_area_size_.y) + L". list of all forms:\n" + forms_log_);
 }
 
 } // namespace skinner

@@ -127,6 +127,32 @@ cmp -s "$APP/alarms.ini" "$T/alarms.before" || fail "the wrapper touched alarms.
 cmp -s "$APP/German.lng" "$P/lib/chimely/device/Program Files/Chimely/German.lng" || fail "the update was not taken in"
 [ -f "$APP/English.lng" ] || fail "a shipped file the user removed was not put back"
 
+# A damaged skin in the user's root ends every start of the program (status 70). The next start
+# through a wrapper puts the shipped one back. Damage that leaves size and time as they were
+# passes the wrappers' quick check: the program's report then names the file and says to remove
+# it, and a start after that runs again.
+skin="$APP/skin/Default.skin"
+shipped_skin="$P/lib/chimely/device/Program Files/Chimely/skin/Default.skin"
+truncate -s 1000 "$skin"
+status=0; CHIMELY_ROOT=$ROOT timeout $wrapper_s "$APP/Chimely" 2> /dev/null || status=$?
+[ "$status" -eq 70 ] || fail "a start on a damaged skin ended with status $status"
+timeout $wrapper_s "$P/bin/chimely-wake-up" || fail "the wake-up wrapper with a damaged skin"
+cmp -s "$skin" "$shipped_skin" || fail "the wrapper did not put back a damaged skin"
+printf 'damaged!' | dd of="$skin" conv=notrunc status=none
+touch -r "$shipped_skin" "$skin"
+status=0; timeout $wrapper_s "$P/bin/chimely" 2> "$T/damaged.txt" || status=$?
+[ "$status" -eq 70 ] || fail "a start on a skin damaged in place ended with status $status"
+grep -qF "The program cannot use the skin file \"$skin\": it is missing, damaged or not made for this screen. Remove the file" \
+    "$T/damaged.txt" || fail "the report does not name the damaged skin and what to do: $(cat "$T/damaged.txt")"
+rm "$skin"
+"$P/bin/chimely" &
+program=$!
+wait_until $wrapper_s is_running "$ROOT" Chimely || fail "Chimely did not start once the damaged skin was removed"
+wait_until 10 test -f "$ROOT/windows/qevachimely.ini" || fail "no state file once the damaged skin was removed"
+timeout $wrapper_s "$P/bin/chimely" close || fail "close after the skin was put back"
+wait "$program" || fail "Chimely ended with $? after the skin was put back"
+cmp -s "$skin" "$shipped_skin" || fail "the removed skin was not put back"
+
 # Two first starts at once end with one complete root.
 CHIMELY_ROOT=$T/root2 "$P/bin/chimely-wake-up" & first=$!
 CHIMELY_ROOT=$T/root2 "$P/bin/chimely-wake-up" & second=$!

@@ -238,6 +238,25 @@ TEST(Application, AHungInstanceStillEndsTheNextStart) {
     wait_exit(hung);
 }
 
+// A stopped instance answers nothing, not even the window search: the next start still must not
+// run beside it. It gives up within the lock's wait; once the instance runs again it serves starts.
+TEST(Application, AStoppedInstanceIsNeverJoinedByASecondOne) {
+    write_forms_skin();
+    Start first = start("first", "");
+    ASSERT_TRUE(wait_for(first, "running"));
+    ::kill(first.pid, SIGSTOP);
+    const auto begin = std::chrono::steady_clock::now();
+    Start next = start("next", "close", "run", 300);
+    EXPECT_EQ(wait_exit(next), 0);
+    EXPECT_EQ(read_file(next.out), "gave up\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - begin,
+              std::chrono::milliseconds(os::Application::lock_wait_ms + 60000));
+    ::kill(first.pid, SIGCONT);
+    EXPECT_EQ(hand_over("close", "close"), "handed\n");
+    EXPECT_EQ(wait_exit(first), 0);
+    EXPECT_EQ(read_file(first.out), "running\n[close]\n");
+}
+
 // A start that hangs before its main window exists keeps the single-instance lock: later starts
 // give up after a few seconds instead of waiting for ever.
 TEST(Application, AStartHungBeforeItsWindowMakesLaterStartsGiveUp) {

@@ -4,6 +4,7 @@
 #include "skinner/Container.h"
 #include "plat/Input.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -224,4 +225,20 @@ TEST(PropertiesDeath, LookupsOfWhatTheSkinLacksEndTheProcess) {
                 "Skin file \\{/skins/test.skin\\} has no form \\{Wide\\} for workarea_size=240 268\\. list of all "
                 "forms:.*\\+Wide Size=300 100 Devices= good_for_device");
     EXPECT_EQ(p.get_int(L"Main", L"btnOk", L"k", 9), 9);
+}
+
+// A user meets these reports when a shipped skin is damaged: the report first names the file where
+// it lies and says how to get a good one back.
+TEST(PropertiesDeath, ADamagedSkinIsNamedWithWhatToDo) {
+    set_profile(240, 320, plat::PlatformType::pocketpc);
+    std::vector<uint8_t> image = compile_skin(R"(<skin id="d"><design width="240" height="320"/>
+      <form name="Main"><point name="Size" x="240" y="268"/><control name="btnOk"/></form></skin>)");
+    image.resize(image.size() / 2);
+    Properties p;
+    p.load_skin(write_skin_image(image, "Cut Short"), {240, 320});
+    const std::string file = (skins_folder() / "Cut Short.skin").string();
+    EXPECT_EXIT(p.get_form_int(L"Main", L"k", 0), testing::ExitedWithCode(70),
+                testing::HasSubstr("The program cannot use the skin file \"" + file +
+                                   "\": it is missing, damaged or not made for this screen. Remove the file, or "
+                                   "install the program again"));
 }

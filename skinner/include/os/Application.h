@@ -46,15 +46,21 @@ public:
     // The last open bracket gave up, with one log line and a message on
     // standard error: another start kept the lock for lock_wait_ms (it hangs
     // before its main window exists), or the running instance did not take
-    // the command line in time.
+    // the command line in time, or it lives but does not answer at all (it
+    // is stopped or hung). A start never runs beside a living instance.
     bool gave_up() const { return gave_up_; }
 
 private:
     bool hand_over(std::wstring_view command_line);
-    void give_up(std::wstring_view application_name, const char* reason);
+    void give_up(std::wstring_view application_name, const std::wstring& reason);
+    void release_resident_lock();
 
     void* instance_ = nullptr;
     std::unique_ptr<plat::NamedMutex> instance_mutex_;
+    // Held by the running instance from its first start to its end. The
+    // system lets go of it with the process, so a crash never blocks later
+    // starts, while a stopped or hung instance still holds it.
+    std::unique_ptr<plat::NamedMutex> resident_lock_;
     std::wstring class_name_{class_prefix};
     std::unique_ptr<CActiveScheduler> scheduler_;
     bool found_ = false;

@@ -93,6 +93,7 @@ private:
                              std::wstring_view key);
     plat::POINT scaled_point(SkinOffset record) const;
     std::optional<Picture> picture_of(SkinOffset record) const;
+    [[noreturn]] void report(std::wstring_view place, const std::wstring& problem) const;
     [[noreturn]] void report_no_skin() const;
     [[noreturn]] void report_no_control(std::wstring_view form_name, std::wstring_view name) const;
     [[noreturn]] void report_no_kind(std::wstring_view kind) const;

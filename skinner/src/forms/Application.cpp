@@ -12,12 +12,16 @@
 #include "plat/Window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace os {
 namespace {
 
 Application* g_application = nullptr;
+
+// The resident lock's name: the class name followed by this.
+constexpr std::wstring_view resident_suffix = L".resident";
 
 // The owner of the fatal report's box: the modal form's window, else the first form's.
 plat::HWND main_window() {
@@ -49,6 +53,7 @@ Application::~Application() {
     log_tick(L" Application::~Application 3\n");
     // COM has no counterpart here: nothing to uninitialise.
     log_tick(L" Application::~Application 4\n");
+    release_resident_lock();
     liba::set_main_window_query(nullptr);
     g_application = nullptr;
 }
@@ -67,7 +72,7 @@ bool Application::show_running_instance_open_bracket(std::wstring_view command_l
     auto mutex = std::make_unique<plat::NamedMutex>(class_name_);
     if (!mutex->valid() || !mutex->lock_for(lock_wait_ms)) {
         if (plat::last_error() == plat::ERROR_TIMEOUT) {
-            give_up(application_name, "an earlier start of the program holds the single-instance lock");
+            give_up(application_name, L"an earlier start of the program holds the single-instance lock");
             return true;
         }
         liba::get_log() << L"Application::show_running_instance_open_bracket mutex==0\n";
@@ -77,18 +82,48 @@ bool Application::show_running_instance_open_bracket(std::wstring_view command_l
     // Held until the close bracket: a start that comes meanwhile searches
     // only after this one has made its main window.
     command_line_.assign(command_line);
-    found_ = hand_over(command_line_);
-    if (found_ && plat::last_error() == plat::ERROR_TIMEOUT)
-        give_up(application_name, "the running program does not take the command line");
+    const auto search_began = std::chrono::steady_clock::now();
+    release_resident_lock();
+    auto resident = std::make_unique<plat::NamedMutex>(std::wstring(class_name_).append(resident_suffix));
+    // A free resident lock means no instance lives: there is nothing to search.
+    bool resident_held = resident->try_lock();
+    if (!resident_held) {
+        const bool someone_lives = plat::last_error() == plat::ERROR_TIMEOUT;
+        found_ = hand_over(command_line_);
+        if (found_ && plat::last_error() == plat::ERROR_TIMEOUT) {
+            give_up(application_name, L"the running program does not take the command line");
+        } else if (!found_ && someone_lives) {
+            // No window answered, yet an instance lives: it is stopped or
+            // hung, or it is ending and lets go of the lock in a moment.
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - search_began);
+            resident_held = resident->lock_for(uint32_t(std::max<long long>(0, lock_wait_ms - waited.count())));
+            if (!resident_held && plat::last_error() == plat::ERROR_TIMEOUT) {
+                std::wstring reason = L"the running program does not answer (it is stopped or hung)";
+                if (!command_line_.empty())
+                    reason += L", so \"" + command_line_ + L"\" reached nobody";
+                give_up(application_name, reason);
+            }
+        }
+    }
+    // A lock file that cannot be made only skips the check, as for the bracket.
+    if (resident_held)
+        resident_lock_ = std::move(resident);
     plat::set_cursor(plat::load_cursor(plat::IDC_WAIT));
     return found_ || gave_up_;
 }
 
-void Application::give_up(std::wstring_view application_name, const char* reason) {
+void Application::give_up(std::wstring_view application_name, const std::wstring& reason) {
     gave_up_ = true;
     liba::get_log() << L"Application::show_running_instance_open_bracket gave up: " << reason << L"\n";
     std::fprintf(stderr, "%s: %s; this start gives up after %u s\n", plat::to_utf8(application_name).c_str(),
-                 reason, unsigned(lock_wait_ms / 1000));
+                 plat::to_utf8(reason).c_str(), unsigned(lock_wait_ms / 1000));
+}
+
+void Application::release_resident_lock() {
+    if (resident_lock_)
+        resident_lock_->unlock();
+    resident_lock_.reset();
 }
 
 bool Application::hand_over(std::wstring_view command_line) {
