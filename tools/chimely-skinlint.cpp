@@ -4,9 +4,9 @@
 // language file LANGUAGE (a device path; the settings' language when left out), builds the form class
 // FORM on it and checks that its texts fit: every caption and frame text that the form draws, and the
 // longest texts the program puts in it (a long subject, a date, the repeat rules, the questions), each
-// in the room its control gives it. It ends with 0 when all fit, 1 after naming each text that does
-// not. A control, kind or form variant that the skin lacks ends the process through the fatal report
-// (exit 70).
+// in the room its control gives it. It ends with 0 when all fit, else with 1 after naming the texts
+// that do not (the first of each control) and their count. A control, kind or form variant that the
+// skin lacks ends the process through the fatal report (exit 70).
 // chimely-skinlint list: one line per form class, its name and the skin it is built on
 // ("application": the skins under %app_path%/skin; "dialogs": %app_path%/dialogs.skin).
 #include "app/Document.h"
@@ -36,6 +36,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
