@@ -39,7 +39,6 @@ public:
     const Font& get_font() const { return font_; }
     plat::POINT get_border_min() const { return border_min_; }
     plat::POINT get_border_max() const { return border_max_; }
-    bool has_ellipsis() const { return ellipsis_; }
 
 protected:
     plat::POINT border_min_;
