@@ -135,7 +135,12 @@ void Font::draw(Canvas& canvas, const SkinColour& colour, std::wstring_view text
     if (!entry_)
         return;
     // Indexes come from skin data: anything outside 0..2 takes the nearest alignment.
-    const uint32_t format = horizontal_formats[std::clamp(horizontal, 0, 2)] |
+    horizontal = std::clamp(horizontal, 0, 2);
+    // A text wider than its rectangle starts at the left edge whatever its alignment: centred or
+    // right-aligned, its first characters would be cut off, and a centred one would lose both ends.
+    if (horizontal != 0 && get_text_extent(text).x > size.x)
+        horizontal = 0;
+    const uint32_t format = horizontal_formats[horizontal] |
                             vertical_formats[std::clamp(vertical, 0, 2)] | extra | plat::DT_SINGLELINE;
     plat::HDC dc = canvas.dc();
     const plat::COLORREF previous_colour = plat::set_text_color(dc, plat::skin_colour(colour));

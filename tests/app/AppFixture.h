@@ -25,6 +25,8 @@ inline const char* const skin = R"(<skin id="app" devices="">
     <control name="frmTime"><point name="Position" x="0" y="0"/><point name="Size" x="240" y="40"/></control>
     <control name="frmMessage"><point name="Position" x="0" y="40"/><point name="Size" x="240" y="100"/>
       <string name="Action" value="BUTTON_NO_MENU"/></control>
+    <control name="frmSubject"><point name="Position" x="0" y="40"/><point name="Size" x="240" y="100"/>
+      <int name="Wrap" value="1"/><int name="Ellipsis" value="1"/></control>
     <control name="btnRepeat"><point name="Position" x="0" y="150"/><point name="Size" x="120" y="50"/></control>
     <control name="btnClose"><point name="Position" x="120" y="150"/><point name="Size" x="120" y="50"/></control>
   </form>

@@ -38,7 +38,7 @@ TEST_F(FormEventTest, RingsAttentionThenTheSpokenTimeThenTheNote) {
     EXPECT_EQ(sounds[2], L"%app_path%/note.wav");
     // The time shown is now, not the alarm's.
     EXPECT_EQ(child<skinner::ControlFrame>(form, L"frmTime").get_text(), L"07 : 00");
-    EXPECT_EQ(child<skinner::ControlButton>(form, L"frmMessage").get_text(), L"Bins out");
+    EXPECT_EQ(child<skinner::ControlFrame>(form, L"frmSubject").get_text(), L"Bins out");
     EXPECT_EQ(document->get_queue().reserved(), 0);
 }
 
@@ -80,10 +80,10 @@ TEST_F(FormEventTest, CloseRequestsLeaveItOpenDismissesShowTheNextSilentlyThenCl
     add_alarm(6, 58, L"Second", {.note = L"%app_path%/second.wav"});
     fill_queue();
     FormEvent form(properties);
-    auto& message = child<skinner::ControlButton>(form, L"frmMessage");
+    auto& subject = child<skinner::ControlFrame>(form, L"frmSubject");
     auto& dismiss = child<skinner::ControlButton>(form, L"btnClose");
     // The latest missed alarm rings first.
-    EXPECT_EQ(message.get_text(), L"Second");
+    EXPECT_EQ(subject.get_text(), L"Second");
     bool open_after_close_request = false;
     std::wstring next_subject;
     std::vector<std::wstring> next_sounds, replayed;
@@ -92,7 +92,7 @@ TEST_F(FormEventTest, CloseRequestsLeaveItOpenDismissesShowTheNextSilentlyThenCl
         form.on_key_down(skinner::key::escape);
         open_after_close_request = plat::is_window_visible(form.get_window()) && !form.is_finished();
         dismiss.click();
-        next_subject = message.get_text();
+        next_subject = subject.get_text();
         next_sounds = queued();
         // The action key replays the note of the alarm on show.
         form.on_key_down(skinner::key::action);
@@ -116,7 +116,7 @@ TEST_F(FormEventTest, AnAlarmLeftReservedStillRingsAndNothingMissedClosesAtOnce)
     {
         FormEvent form(properties);
         EXPECT_FALSE(form.is_finished());
-        EXPECT_EQ(child<skinner::ControlButton>(form, L"frmMessage").get_text(), L"Left over");
+        EXPECT_EQ(child<skinner::ControlFrame>(form, L"frmSubject").get_text(), L"Left over");
         EXPECT_EQ(queued().size(), 2u);
         // No note, nothing queued for it: pressing the message leaves the sounds as they are.
         child<skinner::ControlButton>(form, L"frmMessage").click();

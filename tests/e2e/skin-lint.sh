@@ -1,8 +1,9 @@
 #!/bin/bash
 # skin-lint LINT APP_DIR: every form class of the program (chimely-skinlint list) builds on every
 # skin shipped for it in APP_DIR (the built "%app_path%": application skins under skin/, the dialogs
-# skin dialogs.skin) at each screen size and device profile, one process per case, in a root that
-# holds a copy of the tree's skins and language files. A failing case is named with its report.
+# skin dialogs.skin) at each screen size and device profile in each shipped language, and its texts
+# fit their controls, one process per case, in a root that holds a copy of the tree's skins and
+# language files. A failing case is named with its report.
 source "$(dirname "$0")/e2e-lib.sh"
 LINT=$1 APP=$2
 SIZES="176x220 240x320 480x640 128x160"   # the last is below every design size
@@ -17,6 +18,8 @@ cp "$APP"/*.lng "$app/"
 [ -f "$APP/dialogs.skin" ] && cp "$APP/dialogs.skin" "$app/"
 [ -d "$APP/dialogs" ] && cp -r "$APP/dialogs" "$app/"
 
+mapfile -t languages < <(cd "$app" && ls *.lng | LC_ALL=C sort)
+[ "${#languages[@]}" -ge 2 ] || fail "fewer than two language files in $APP"
 mapfile -t application_skins < <(cd "$app" && find skin -name '*.skin' | LC_ALL=C sort)
 [ "${#application_skins[@]}" -gt 0 ] || fail "no .skin file under $APP/skin"
 "$LINT" list > "$ROOT/classes" || fail "chimely-skinlint list failed"
@@ -39,8 +42,10 @@ while read -r class skin_kind; do
         device_skin="\\Program Files\\Chimely\\${skin//\//\\}"
         for size in $SIZES; do
             for profile in $PROFILES; do
-                lint_case "$class on $skin at $size $profile" \
-                    timeout 30 "$LINT" "$device_skin" "$class" "$size" "$profile"
+                for language in "${languages[@]}"; do
+                    lint_case "$class on $skin at $size $profile in $language" \
+                        timeout 30 "$LINT" "$device_skin" "$class" "$size" "$profile" "\\Program Files\\Chimely\\$language"
+                done
             done
         done
     done

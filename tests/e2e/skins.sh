@@ -18,7 +18,7 @@ printf 'eSnooze=Snooze\n' > "$APP/English.lng"
 # The skin as shipped, with the texts the program would set.
 cp "$SOURCE"/*.xml "$APP/src/"
 sed -i -e 's|<control name="frmTime">|&<string name="Text" value="07 : 30"/>|' \
-       -e 's|<control name="frmMessage">|&<string name="Text" value="Wake up"/>|' "$APP/src/FormEvent.xml"
+       -e 's|<control name="frmSubject">|&<string name="Text" value="Wake up"/>|' "$APP/src/FormEvent.xml"
 "$SKINC" '\Program Files\Chimely\src\skin.xml' '\Program Files\Chimely\skin\Default.skin' '\Program Files\Chimely\skin' ||
     fail "skinc"
 
@@ -58,11 +58,12 @@ expect FormMain-pocketpc-240x320 120 157 "$CORAL" "the second hand's cap over th
 expect FormMain-pocketpc-240x320 120 190 "$IVORY" "the face below the pivot"
 expect FormMain-pocketpc-240x320 120 75 "$INK" "the twelve o'clock mark"
 night FormMain-pocketpc-240x320 8 40 "the backdrop button"
-# Taps on Snooze, Dismiss and the card; one on Snooze's clear corner hits nothing.
-show FormEvent 240x320 pocketpc "tap 120 205" "tap 120 260" "tap 120 130" "tap 8 180"
+# Taps on Snooze, Dismiss and the card (through the subject drawn over it); one on Snooze's
+# clear corner hits nothing.
+show FormEvent 240x320 pocketpc "tap 120 205" "tap 120 260" "tap 120 130" "tap 8 192"
 printf 'EVENT on_click sender=%s\n' btnRepeat btnClose frmMessage > "$ROOT/expected"
 diff "$ROOT/expected" "$ROOT/FormEvent-pocketpc-240x320.events" >&2 || fail "taps on the ringing form"
-expect FormEvent-pocketpc-240x320 30 190 "$AMBER" "Snooze"
+expect FormEvent-pocketpc-240x320 30 200 "$AMBER" "Snooze"
 expect FormEvent-pocketpc-240x320 30 250 "$RED" "Dismiss"
 expect FormEvent-pocketpc-240x320 30 110 "$IVORY" "the subject's card"
 night FormEvent-pocketpc-240x320 4 200 "the form"

@@ -117,38 +117,57 @@ TEST_F(ControlFrameTest, OneLineIsAlignedInTheInnerRectangle) {
 }
 
 TEST_F(ControlFrameTest, LinesThatDoNotFitEndInAnEllipsisOnlyWhenAsked) {
-    const auto draw = [&](bool ellipsis, int v_alignment) {
+    // A frame of frmLines (wrapping, top and left aligned) with the ellipsis and alignment given.
+    const auto draw = [&](std::wstring_view text, plat::POINT size, bool ellipsis, int v_alignment) {
         struct Frame : ControlFrame {
             Frame(Container* parent, bool ellipsis, int v) : ControlFrame(parent, L"frmLines") {
                 ellipsis_ = ellipsis;
                 v_alignment_ = v;
             }
         } frame(owner.get(), ellipsis, v_alignment);
-        frame.set_rect({10, 10}, {20 * cw, 2 * lh + 4});
-        frame.set_text(L"aaa\nbbb\nccc");
+        frame.set_rect({10, 10}, size);
+        frame.set_text(text);
         auto screen = std::make_unique<Screen>(220, 120);
         frame.paint(*screen->canvas, {0, 0}, {220, 120});
         return screen;
     };
-    const auto plain = draw(false, 0);
-    const auto cut = draw(true, 0);
-    // Only the third line differs: its place holds "…" against the bottom border.
-    plat::RECT diff{220, 120, 0, 0};
-    for (int y = 0; y < 120; ++y)
-        for (int x = 0; x < 220; ++x)
-            if (plain->at(x, y) != cut->at(x, y)) {
-                diff = {std::min(diff.left, x), std::min(diff.top, y), std::max(diff.right, x + 1),
-                        std::max(diff.bottom, y + 1)};
-            }
-    ASSERT_GT(diff.right, 0) << "no ellipsis drawn";
-    EXPECT_GE(diff.top, 10 + 2 * lh + 4 - lh);
-    EXPECT_LE(diff.bottom, 10 + 2 * lh + 4);
-    EXPECT_GE(diff.left, 10);
-    EXPECT_LE(diff.right, 10 + cw);
-    EXPECT_LE(plain->ink().bottom, 10 + 2 * lh);  // no third line without the ellipsis
+    const auto same = [](const Screen& a, const Screen& b) {
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 220; ++x)
+                if (a.at(x, y) != b.at(x, y))
+                    return false;
+        return true;
+    };
+    const plat::POINT two_lines{20 * cw, 2 * lh + 4};
+    // The last line shown ends in "…" and nothing is drawn over it; without the ellipsis the
+    // third line is only left out.
+    EXPECT_TRUE(same(*draw(L"aaa\nbbb\nccc", two_lines, true, 0), *draw(L"aaa\nbbb\u2026", two_lines, false, 0)));
+    const auto plain = draw(L"aaa\nbbb\nccc", two_lines, false, 0);
+    EXPECT_TRUE(same(*plain, *draw(L"aaa\nbbb", two_lines, false, 0)));
+    EXPECT_LE(plain->ink().bottom, 10 + 2 * lh);
+    // A last line as wide as the frame gives up characters for the "…".
+    const plat::POINT narrow{3 * cw + 1, 2 * lh + 4};
+    EXPECT_TRUE(same(*draw(L"aaa\nbbb\nccc", narrow, true, 0), *draw(L"aaa\nbb\u2026", narrow, false, 0)));
+    // No line fits: the "…" alone, against the bottom.
+    const plat::RECT alone = draw(L"aaa\nbbb", {20 * cw, lh - 2}, true, 0)->ink();
+    EXPECT_GE(alone.left, 10);
+    EXPECT_LE(alone.right, 10 + cw);
 
     // Bottom alignment pushes the first line above the frame; the clip keeps the ink inside.
-    const plat::RECT bottom = draw(false, 2)->ink();
+    const plat::RECT bottom = draw(L"aaa\nbbb\nccc", two_lines, false, 2)->ink();
     EXPECT_GE(bottom.top, 10);
     EXPECT_LE(bottom.bottom, 10 + 2 * lh + 4);
+}
+
+// Lines are centred between the borders, so lines that fit between them all show.
+TEST_F(ControlFrameTest, CentredLinesFillTheRoomBetweenTheBorders) {
+    ControlFrame frame(owner.get(), L"frmWrap");  // borders of 2 all round, centred
+    frame.set_rect({10, 10}, {20 * cw, 2 * lh + 4});
+    frame.set_text(L"aaa\nbbb");
+    Screen screen(220, 120);
+    frame.paint(*screen.canvas, {0, 0}, {220, 120});
+    const plat::RECT ink = screen.ink();
+    EXPECT_GE(ink.top, 12);
+    EXPECT_GT(ink.bottom, 12 + lh);  // the second line is drawn
+    EXPECT_LE(ink.bottom, 12 + 2 * lh);
 }

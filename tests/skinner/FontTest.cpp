@@ -207,6 +207,32 @@ TEST(Font, AlignmentIndexesPlaceTheInk) {
     }
 }
 
+// Centred or right-aligned, a text wider than its rectangle would lose its start (centred, both
+// ends): it is drawn from the left edge instead, so only its end is cut.
+TEST(Font, ATextWiderThanItsRectangleStartsAtTheLeftWhateverItsAlignment) {
+    Font font(mono());
+    const int32_t c = font.get_text_extent(L"x").x;
+    const auto same = [](const Page& a, const Page& b) {
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (plat::get_pixel(a.dc, x, y) != plat::get_pixel(b.dc, x, y))
+                    return false;
+        return true;
+    };
+    Page left;
+    CanvasImpl left_impl(left.dc, {0, 0}, {200, 60});
+    Canvas left_canvas(&left_impl);
+    font.draw_text(left_canvas, {0, 0, 0, 0}, L"abcdefgh", {10, 5}, {5 * c, 30}, 0, 1);
+    EXPECT_LE(left.ink().right, 10 + 5 * c);
+    for (int h : {1, 2}) {
+        Page page;
+        CanvasImpl impl(page.dc, {0, 0}, {200, 60});
+        Canvas canvas(&impl);
+        font.draw_text(canvas, {0, 0, 0, 0}, L"abcdefgh", {10, 5}, {5 * c, 30}, h, 1);
+        EXPECT_TRUE(same(page, left)) << "alignment " << h;
+    }
+}
+
 TEST(Font, DrawingRestoresTheContextAndAnEmptyFontDrawsNothing) {
     Page page;
     CanvasImpl impl(page.dc, {0, 0}, {200, 60});

@@ -60,7 +60,10 @@ private:
     skinner::ControlMenuMain* menu_ = nullptr;
     skinner::MenuMainSubMenu* snooze_menu_ = nullptr;
     skinner::ControlFrame* time_ = nullptr;
+    // The card that replays the note when pressed; the subject is drawn over it by a frame,
+    // which wraps a long subject onto more lines and falls through to the card for taps.
     skinner::ControlButton* message_ = nullptr;
+    skinner::ControlFrame* subject_ = nullptr;
     skinner::ControlButton* repeat_ = nullptr;
     skinner::ControlButton* close_ = nullptr;
     bool finished_ = false;

@@ -51,6 +51,7 @@ FormEvent::FormEvent(skinner::Properties& properties) : Form(nullptr, &propertie
     snooze_menu_->set_caption(properties.translate(snooze_caption_key));
     time_ = new skinner::ControlFrame(this, L"frmTime");
     message_ = new skinner::ControlButton(this, L"frmMessage");
+    subject_ = new skinner::ControlFrame(this, L"frmSubject");
     repeat_ = new skinner::ControlButton(this, L"btnRepeat");
     close_ = new skinner::ControlButton(this, L"btnClose");
     show_missed(true);
@@ -80,7 +81,7 @@ void FormEvent::form_activate(int index, bool silent) {
         finish();
         return;
     }
-    message_->set_text(L"");
+    subject_->set_text(L"");
     const Alarm alarm = doc.alarm_vector_at(index);
     AudioPlayerQueue& player = doc.get_player();
     player.stop();
@@ -88,7 +89,7 @@ void FormEvent::form_activate(int index, bool silent) {
 
     const liba::TimeStamp now = liba::TimeStamp::now();
     time_->set_text(clock_text(now));
-    message_->set_text(alarm.get_subject());
+    subject_->set_text(alarm.get_subject());
     invalidate({0, 0}, get_size());
     if (silent)
         return;

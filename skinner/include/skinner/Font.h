@@ -62,6 +62,7 @@ public:
     plat::POINT get_text_extent(std::wstring_view text) const;
     // One line in (position, position + size); alignment indexes 0 left/top,
     // 1 centre, 2 right/bottom (others are clamped). '&' is drawn as it stands.
+    // A line wider than the rectangle starts at its left edge: only its end is cut.
     void draw_text(Canvas& canvas, const SkinColour& colour, std::wstring_view text, plat::POINT position,
                    plat::POINT size, int horizontal, int vertical) const;
     // The same, but a text wider than the rectangle is cut and ends in U+2026.

@@ -151,22 +151,37 @@ void ControlFrame::paint(Canvas& canvas, plat::POINT clip_position, plat::POINT 
             total += font_.get_text_extent(line).y;
         const int32_t bottom = position.y + size.y - border_max_.y;
         int32_t top = position.y + border_min_.y;
+        // Centred between the borders: lines that fit between them are all shown.
         if (v_alignment_ == alignment_centre)
-            top += std::max(0, (size.y - total) / 2);
+            top += std::max(0, (bottom - top - total) / 2);
         else if (v_alignment_ == 2)
             top = bottom - total;
-        for (const std::wstring& line : lines_) {
-            const int32_t height = font_.get_text_extent(line).y;
-            const int32_t remaining = bottom - top;
-            if (height > remaining) {
-                if (ellipsis_)
-                    font_.draw_text(canvas, color_, std::wstring_view(&ellipsis_character, 1),
-                                    {position.x + border_min_.x, bottom - height}, {inner_width, height},
-                                    h_alignment_, alignment_top);
+        // The lines that fit above the bottom border; when some do not, the last one shown ends in
+        // "…" (cut further if it must), so nothing is drawn over it and the cut is plain to see.
+        size_t shown = 0;
+        for (int32_t y = top; shown < lines_.size(); ++shown) {
+            const int32_t height = font_.get_text_extent(lines_[shown]).y;
+            if (height > bottom - y)
                 break;
-            }
-            draw(line, {position.x + border_min_.x, top}, {inner_width, remaining}, h_alignment_, alignment_top);
-            top += height;
+            y += height;
+        }
+        const bool cut = shown < lines_.size();
+        if (cut && shown == 0 && ellipsis_) {
+            const int32_t height = font_.get_text_extent(lines_.front()).y;
+            font_.draw_text(canvas, color_, std::wstring_view(&ellipsis_character, 1),
+                            {position.x + border_min_.x, bottom - height}, {inner_width, height}, h_alignment_,
+                            alignment_top);
+        }
+        for (size_t i = 0; i < shown; ++i) {
+            const std::wstring& line = lines_[i];
+            const plat::POINT at{position.x + border_min_.x, top};
+            const plat::POINT extent{inner_width, bottom - top};
+            if (cut && ellipsis_ && i + 1 == shown)
+                font_.draw_text_ellipsis(canvas, color_, line + ellipsis_character, at, extent, h_alignment_,
+                                         alignment_top);
+            else
+                draw(line, at, extent, h_alignment_, alignment_top);
+            top += font_.get_text_extent(line).y;
         }
         canvas.pop_clip();
     }

@@ -36,6 +36,9 @@ public:
     const std::vector<std::wstring>& get_lines() const { return lines_; }
     int32_t get_auto_width() const { return auto_width_; }
     int32_t get_auto_height() const { return auto_height_; }
+    const Font& get_font() const { return font_; }
+    plat::POINT get_border_min() const { return border_min_; }
+    plat::POINT get_border_max() const { return border_max_; }
 
 protected:
     plat::POINT border_min_;
