@@ -88,7 +88,7 @@ private:
     skinner::Properties dialogs_skin_;
     Settings settings_;
     std::vector<Alarm> alarms_;
-    AlarmQueue queue_{alarms_};
+    AlarmQueue queue_;
     AudioPlayerQueue player_{0.0};
     std::unique_ptr<SpeechScript> script_;
     bool alarms_writable_ = true;
