@@ -49,7 +49,8 @@ sleep 1
 hand_over close
 finish "$PID" 5
 [ "$STATUS" -eq 0 ] || fault "status $STATUS after 'close'"
-rm -f "$STATE" "$DUMP"/*
+# The snooze outlives the program; the starts below begin without it.
+rm -f "$STATE" "$DUMP"/* "$APP/snooze.ini"
 
 # Cold: nothing runs; the service starts Bellcue.exe, the first instance, and it rings. (The
 # service gives the programs it starts no input script: SIGTERM ends this one.)

@@ -23,7 +23,7 @@ public:
                         std::wstring snooze_file = {});
 
     // Empties the queue and recalculates; the reserved alarm stays, and so do
-    // snoozes still ahead (a change of any alarm must not lose them).
+    // snoozes still ahead (a change of another alarm must not lose them).
     void reset();
     // The start-up fill: like reset, but occurrences are counted from an
     // earlier moment, so an alarm due shortly before the start is missed, and
