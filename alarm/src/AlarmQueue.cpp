@@ -1,5 +1,6 @@
 #include "alarm/AlarmQueue.h"
 
+#include "SnoozeFile.h"
 #include "alarm/RunEventAt.h"
 #include "alarm/TodayState.h"
 #include "base/Log.h"
@@ -8,7 +9,19 @@
 #include <utility>
 #include <vector>
 
-AlarmQueue::AlarmQueue(const std::vector<Alarm>& alarms, Clock clock) : alarms_(alarms), clock_(std::move(clock)) {}
+namespace {
+
+// The entry of that alarm at that time, or end.
+AlarmQueue::Entries::iterator find_entry(AlarmQueue::Entries& entries, const liba::TimeStamp& time, int index) {
+    auto [first, last] = entries.equal_range(time);
+    auto found = std::find_if(first, last, [index](const auto& entry) { return entry.second == index; });
+    return found == last ? entries.end() : found;
+}
+
+} // namespace
+
+AlarmQueue::AlarmQueue(const std::vector<Alarm>& alarms, Clock clock, std::wstring snooze_file)
+    : alarms_(alarms), clock_(std::move(clock)), snooze_file_(std::move(snooze_file)) {}
 
 void AlarmQueue::reset() {
     clear_keeping_snoozes();
@@ -17,6 +30,12 @@ void AlarmQueue::reset() {
 
 void AlarmQueue::fill_from(const liba::TimeStamp& from) {
     clear_keeping_snoozes();
+    if (!snooze_file_.empty())
+        for (const auto& [time, index] : snooze_file::load(snooze_file_, alarms_, from.without_milliseconds()))
+            if (find_entry(snoozes_, time, index) == snoozes_.end()) {
+                entries_.emplace(time, index);
+                snoozes_.emplace(time, index);
+            }
     add_occurrences(from.without_milliseconds());
     calculate_new_queue();
 }
@@ -28,12 +47,15 @@ void AlarmQueue::clear_keeping_snoozes() {
 }
 
 void AlarmQueue::forget_snooze(Entries::const_iterator entry) {
-    auto [first, last] = snoozes_.equal_range(entry->first);
-    for (auto snooze = first; snooze != last; ++snooze)
-        if (snooze->second == entry->second) {
-            snoozes_.erase(snooze);
-            return;
-        }
+    if (auto snooze = find_entry(snoozes_, entry->first, entry->second); snooze != snoozes_.end())
+        snoozes_.erase(snooze);
+}
+
+void AlarmQueue::keep_snoozes() {
+    if (snooze_file_.empty() || kept_snoozes_ == snoozes_)
+        return;
+    snooze_file::save(snooze_file_, snoozes_, alarms_);
+    kept_snoozes_ = snoozes_;
 }
 
 liba::TimeStamp AlarmQueue::current_second() const { return clock_().without_milliseconds(); }
@@ -98,6 +120,7 @@ void AlarmQueue::calculate_new_queue() {
         ++passed_over;
     }
     TodayState::of(scheduled, scheduled_time, passed_over).save();
+    keep_snoozes();
 }
 
 int AlarmQueue::has_missed_alarm() const {
@@ -167,4 +190,17 @@ void AlarmQueue::alarm_removed(int index) {
     };
     entries_ = follow(entries_);
     snoozes_ = follow(snoozes_);
+}
+
+void AlarmQueue::forget_snoozes(int index, const AlarmPeriodicity<3>* day) {
+    for (auto snooze = snoozes_.begin(); snooze != snoozes_.end();) {
+        const liba::TimeStamp& time = snooze->first;
+        if (snooze->second != index || (day && !day->matches(time.year(), time.month(), time.day()))) {
+            ++snooze;
+            continue;
+        }
+        if (auto entry = find_entry(entries_, snooze->first, index); entry != entries_.end())
+            entries_.erase(entry);
+        snooze = snoozes_.erase(snooze);
+    }
 }

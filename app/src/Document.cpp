@@ -13,6 +13,8 @@ namespace {
 
 constexpr const wchar_t* alarms_path = L"%app_path%/alarms.ini";
 constexpr const wchar_t* alarms_bad_path = L"%app_path%/alarms.ini.bad";
+// The snoozes still ahead, so that a restart rings them.
+constexpr const wchar_t* snooze_path = L"%app_path%/snooze.ini";
 constexpr const wchar_t* dialogs_skin_path = L"%app_path%/dialogs.skin";
 constexpr const wchar_t* language_key = L"HKEY_LOCAL_MACHINE\\Software\\QEVA\\Chimely";
 constexpr const wchar_t* language_value = L"Language";
@@ -55,7 +57,7 @@ liba::XmlNode alarm_list_of(const liba::XmlNode& document) {
 
 } // namespace
 
-Document::Document() {
+Document::Document() : queue_(alarms_, &liba::TimeStamp::now, snooze_path) {
     dialogs_skin_.load(dialogs_skin_path, settings_.get_language(), skinner::get_screen_size());
     load_script();
     apply_settings();
@@ -88,16 +90,17 @@ int Document::change_alarm(int index, const Alarm& alarm, bool whole, const liba
             for (const AlarmPeriodicity<3>& date : current.get_exceptions())
                 replacement.add_exception(date);
         current = std::move(replacement);
+        queue_.forget_snoozes(index);
     } else {
         if (!rule || rule->type() != periodicity_once)
             liba::report_error(L"exclude exeption", L"not compatible type");
         // The once alarm may have moved to another date than the day it
         // replaces; without a day given, its own date is the one skipped.
-        if (skipped_day == liba::TimeStamp())
-            current.add_exception(static_cast<const AlarmPeriodicity<3>&>(*rule));
-        else
-            current.add_exception(date_of(skipped_day));
+        const AlarmPeriodicity<3> skipped =
+            skipped_day == liba::TimeStamp() ? static_cast<const AlarmPeriodicity<3>&>(*rule) : date_of(skipped_day);
+        current.add_exception(skipped);
         alarms_.push_back(alarm);
+        queue_.forget_snoozes(index, &skipped);
     }
     queue_.reset();
     save_alarms();
@@ -120,7 +123,9 @@ int Document::remove_alarm(int index, const liba::TimeStamp& date, bool whole) {
         alarms_.erase(alarms_.begin() + index);
         queue_.alarm_removed(index);
     } else {
-        alarms_[size_t(index)].add_exception(date_of(date));
+        const AlarmPeriodicity<3> skipped = date_of(date);
+        alarms_[size_t(index)].add_exception(skipped);
+        queue_.forget_snoozes(index, &skipped);
     }
     queue_.reset();
     save_alarms();

@@ -8,6 +8,7 @@
 #include "audio/FileReaderWAVGSM.h"
 #include "audio/FormatNames.h"
 #include "audio/MP3PlayChain.h"
+#include "audio/PlayerPCM.h"
 
 namespace audio {
 
@@ -25,6 +26,9 @@ std::unique_ptr<PlayChain> try_chain(const std::wstring& path, std::wstring_view
     return chain;
 }
 
+// One frame tells whether anything decodes, and in which format.
+constexpr int probe_frames = 1;
+
 } // namespace
 
 std::unique_ptr<PlayChain> open_play_chain(const std::wstring& path) {
@@ -40,6 +44,14 @@ std::unique_ptr<PlayChain> open_play_chain(const std::wstring& path) {
     if (auto chain = try_chain<PlayChainReaderOnly<DecoderMPC>, DecoderMPC>(path, kFormatMPC)) return chain;
     if (auto chain = open_play_chain_mp3(path)) return chain;
     return nullptr;
+}
+
+bool is_playable(const std::wstring& path) {
+    std::unique_ptr<PlayChain> chain = open_play_chain(path);
+    if (!chain) return false;
+    PCMData first;
+    chain->provider()->get_data(first, probe_frames);
+    return first.frames() > 0 && device_plays(first);
 }
 
 } // namespace audio

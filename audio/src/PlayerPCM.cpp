@@ -23,6 +23,17 @@ constexpr int kThreadPriorityStep = 1;
 
 enum State { kIdle = 0, kPlaying = 1, kDraining = 2 };
 
+plat::WAVEFORMATEX wave_format(int channels, int bits, int rate) {
+    plat::WAVEFORMATEX format;
+    format.format_tag = plat::WAVE_FORMAT_PCM;
+    format.channels = static_cast<uint16_t>(channels);
+    format.samples_per_sec = static_cast<uint32_t>(rate);
+    format.bits_per_sample = static_cast<uint16_t>(bits);
+    format.block_align = static_cast<uint16_t>(bits * channels / 8);
+    format.avg_bytes_per_sec = static_cast<uint32_t>(rate) * format.block_align;
+    return format;
+}
+
 } // namespace
 
 // The player's thread: every device call and message happens here, under the owner's link lock.
@@ -193,13 +204,7 @@ private:
     void open_device() {
         if (device_)
             return;
-        plat::WAVEFORMATEX format;
-        format.format_tag = plat::WAVE_FORMAT_PCM;
-        format.channels = static_cast<uint16_t>(channels_);
-        format.samples_per_sec = static_cast<uint32_t>(rate_);
-        format.bits_per_sample = static_cast<uint16_t>(bits_);
-        format.block_align = static_cast<uint16_t>(bits_ * channels_ / 8);
-        format.avg_bytes_per_sec = static_cast<uint32_t>(rate_) * format.block_align;
+        const plat::WAVEFORMATEX format = wave_format(channels_, bits_, rate_);
         const plat::MMRESULT result = plat::wave_out_open(&device_, plat::WAVE_MAPPER, &format,
                                                           static_cast<std::uintptr_t>(thread_id_), 0, plat::CALLBACK_THREAD);
         if (result != plat::MMSYSERR_NOERROR) {
@@ -317,6 +322,12 @@ bool PlayerPCM::is_finished() { return impl_->is_finished(); }
 
 void PlayerPCM::on_data(const PCMData&) {
     liba::report_error(L"PlayerPCM::on_data", L"on_data unexpected - player is active object");
+}
+
+bool device_plays(const PCMData& block) {
+    const plat::WAVEFORMATEX format = wave_format(block.channels, block.bits_per_sample, block.sample_rate);
+    return plat::wave_out_open(nullptr, plat::WAVE_MAPPER, &format, 0, 0, plat::WAVE_FORMAT_QUERY) ==
+           plat::MMSYSERR_NOERROR;
 }
 
 void set_master_volume(double volume) {

@@ -1,4 +1,5 @@
 #include "AlarmTestSupport.h"
+#include "../skinner/LogCapture.h"
 
 #include "alarm/AlarmQueue.h"
 #include "alarm/RunEventAt.h"
@@ -6,6 +7,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 
 using alarm_test::at;
 using alarm_test::make_alarm;
@@ -33,12 +36,18 @@ protected:
         return state;
     }
 
-    std::vector<std::string> entry_texts() const {
+    std::vector<std::string> entry_texts() const { return entry_texts(queue); }
+    static std::vector<std::string> entry_texts(const AlarmQueue& queue) {
         std::vector<std::string> texts;
         for (const auto& [time, index] : queue.entries())
             texts.push_back(text(time) + " #" + std::to_string(index));
         return texts;
     }
+    // A queue as the program has it: its snoozes kept in the snooze file.
+    AlarmQueue keeping_snoozes() { return AlarmQueue(alarms, [this] { return now; }, snooze_file); }
+    static bool snooze_file_exists() { return std::filesystem::exists(alarm_test::root_file("snooze.ini")); }
+
+    static constexpr wchar_t snooze_file[] = L"\\snooze.ini";
 
     std::vector<Alarm> alarms;
     liba::TimeStamp now;
@@ -46,6 +55,13 @@ protected:
 };
 
 using Texts = std::vector<std::string>;
+
+int count_of(const std::wstring& text, const std::wstring& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
 
 } // namespace
 
@@ -290,6 +306,73 @@ TEST_F(AlarmQueueTest, PassedSnoozeIsNotKeptByAReset) {
     queue.reset();
     EXPECT_TRUE(queue.entries().empty());
     EXPECT_TRUE(queue.snoozes().empty());
+}
+
+// The program restarts (a logout, a crash, "close") between a snooze and its time.
+TEST_F(AlarmQueueTest, SnoozesComeBackFromTheSnoozeFileAtTheStartUpFillUntilTheyAreDismissed) {
+    alarms.push_back(make_alarm(periodicity_everyday, "2026-03-07 00:00:00", 12, 0, L"lunch"));
+    alarms.push_back(make_alarm(periodicity_everyday, "2026-03-07 00:00:00", 18, 0, L"tea"));
+    {
+        AlarmQueue before = keeping_snoozes();
+        set_now("2026-03-07 11:00:00");
+        before.reset();
+        EXPECT_FALSE(snooze_file_exists());
+        set_now("2026-03-07 12:00:30");
+        ASSERT_EQ(before.next_missed(), 0);
+        before.hide_to_repeat(10);
+        EXPECT_TRUE(snooze_file_exists());
+    }
+    set_now("2026-03-07 12:05:00");
+    AlarmQueue after = keeping_snoozes();
+    for (int fill = 0; fill < 2; ++fill) {
+        after.fill_from(at("2026-03-07 12:03:00"));
+        EXPECT_EQ(entry_texts(after), (Texts{"2026-03-07 12:10:30 #0", "2026-03-07 18:00:00 #1", "2026-03-08 12:00:00 #0"}));
+        EXPECT_EQ(registered(), "2026-03-07 12:10:30");
+    }
+    // A start right after the snooze's time (the device woke late) still shows it as missed.
+    set_now("2026-03-07 12:11:00");
+    AlarmQueue late = keeping_snoozes();
+    late.fill_from(at("2026-03-07 12:09:00"));
+    EXPECT_EQ(late.next_missed(), 0);
+    late.dismiss();
+    EXPECT_FALSE(snooze_file_exists());
+    AlarmQueue again = keeping_snoozes();
+    again.fill_from(at("2026-03-07 12:09:00"));
+    EXPECT_EQ(again.has_missed_alarm(), -1);
+}
+
+TEST_F(AlarmQueueTest, SnoozesThatNoLongerFitTheirAlarmsAreIgnoredWithALogLineEach) {
+    testing_support::LogCapture log;
+    alarms.push_back(make_alarm(periodicity_everyday, "2026-03-07 00:00:00", 12, 0, L"lunch"));
+    alarms.push_back(make_alarm(periodicity_everyday, "2026-03-07 00:00:00", 18, 0, L"tea"));
+    const auto snooze = [](const char* time, const char* alarm, const char* subject, const char* alarm_time) {
+        return std::string("<Snooze time=\"") + time + "\" alarm=\"" + alarm + "\" subject=\"" + subject +
+               "\" alarm_time=\"" + alarm_time + "\"/>";
+    };
+    std::ofstream(alarm_test::root_file("snooze.ini"))
+        << "<Snoozes>" << snooze("2026 03 07 12 10 30", "0", "lunch", "12 0")
+        << snooze("2026 03 07 11 00 00", "1", "tea", "18 0")        // long past
+        << snooze("2026 03 07 12 20 00", "1", "coffee", "18 0")     // the alarm has another subject
+        << snooze("2026 03 07 12 20 00", "0", "lunch", "12 30")     // or another time
+        << snooze("2026 03 07 12 20 00", "2", "lunch", "12 0")      // no such alarm
+        << snooze("2026 02 30 12 20 00", "0", "lunch", "12 0")      // no such day
+        << snooze("2026 03 07 12 20 00", "0x", "lunch", "12 0")     // no number
+        << "</Snoozes>";
+    set_now("2026-03-07 12:05:00");
+    AlarmQueue restarted = keeping_snoozes();
+    restarted.fill_from(at("2026-03-07 12:03:00"));
+    EXPECT_EQ(restarted.snoozes().size(), 1u);
+    EXPECT_EQ(registered(), "2026-03-07 12:10:30");
+    EXPECT_EQ(count_of(log.text(), L"; it is ignored\n"), 6);
+
+    // A file that is no snooze list at all: one line, and the start goes on without it.
+    std::ofstream(alarm_test::root_file("snooze.ini"), std::ios::trunc) << "<Snoozes><Snooze time=";
+    AlarmQueue damaged = keeping_snoozes();
+    damaged.fill_from(at("2026-03-07 12:03:00"));
+    EXPECT_TRUE(damaged.snoozes().empty());
+    EXPECT_EQ(count_of(log.text(), L"is damaged; its snoozes are ignored\n"), 1);
+    EXPECT_EQ(registered(), "2026-03-07 18:00:00");
+    EXPECT_FALSE(snooze_file_exists());
 }
 
 TEST_F(AlarmQueueTest, RecalculatingALongListCostsInProportionToItsLength) {

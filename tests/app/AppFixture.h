@@ -37,9 +37,10 @@ constexpr wchar_t skin_path[] = L"%app_path%/skin/Default.skin";
 constexpr wchar_t bell_path[] = L"%app_path%/sounds/bell.wav";
 constexpr wchar_t spoken_word[] = L"its.mp3";
 
-// A tenth of a second of 8 kHz 16-bit silence.
-inline std::string tiny_wav() {
-    const uint32_t samples = 800, data_bytes = samples * 2;
+// A tenth of a second of 8 kHz mono silence, 16-bit unless bits says otherwise.
+inline std::string tiny_wav(uint16_t bits = 16) {
+    const uint16_t align = bits / 8;
+    const uint32_t samples = 800, data_bytes = samples * align;
     std::string out = "RIFF";
     const auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -55,9 +56,9 @@ inline std::string tiny_wav() {
     u16(1);
     u16(1);
     u32(8000);
-    u32(16000);
-    u16(2);
-    u16(16);
+    u32(8000 * align);
+    u16(align);
+    u16(bits);
     out += "data";
     u32(data_bytes);
     out += std::string(data_bytes, '\0');

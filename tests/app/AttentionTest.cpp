@@ -1,6 +1,8 @@
 #include "app/FormAttention.h"
 
+#include "AppFixture.h"
 #include "EditorFixture.h"
+#include "plat/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,10 @@ protected:
             std::filesystem::create_directories(path.parent_path());
             std::ofstream(path) << "x";
         }
+        write_sound("b.wav", app_fixture::tiny_wav());
+    }
+    static void write_sound(const std::string& name, const std::string& bytes) {
+        std::ofstream(std::filesystem::path(testing_support::process_root()) / "Sounds" / name) << bytes;
     }
     std::vector<std::wstring> names(FormAttention& chooser) {
         std::vector<std::wstring> shown;
@@ -63,7 +69,7 @@ TEST_F(AttentionTest, ApplyAndTheActionKeyAnswerTheFileCancelAndFoldersNothing) 
 }
 
 TEST_F(AttentionTest, PlayMakesANewPlayerEachTimeAndStopKeepsIt) {
-    FormAttention chooser(nullptr, properties, L"\\Sounds\\a.mp3");
+    FormAttention chooser(nullptr, properties, L"\\Sounds\\b.wav");
     button_of(chooser, L"btnPlay")->click();
     FilePlayer* first = chooser.get_player();
     ASSERT_NE(first, nullptr);
@@ -76,4 +82,23 @@ TEST_F(AttentionTest, PlayMakesANewPlayerEachTimeAndStopKeepsIt) {
     chooser.on_key_down(skinner::key::down);
     ASSERT_NE(chooser.get_focused_child(), nullptr);
     EXPECT_EQ(chooser.get_focused_child()->get_name(), L"listFiles");
+}
+
+// A preview of silence would look like a quiet sound: the chooser says the file cannot be played.
+TEST_F(AttentionTest, PlayOfAFileThatWouldBeSilentSaysSoAndPlaysNothing) {
+    write_sound("wide.wav", app_fixture::tiny_wav(32));
+    write_language("test.lng", language + L"mitAttention Attention sound\nattention_cannot_play Cannot be played.\n");
+    properties.load_language(L"%app_path%/test.lng");
+    for (const wchar_t* unplayable : {L"\\Sounds\\wide.wav", L"\\Sounds\\a.mp3"}) {
+        FormAttention chooser(nullptr, properties, unplayable);
+        const size_t shown = plat::shown_message_boxes().size();
+        button_of(chooser, L"btnPlay")->click();
+        EXPECT_EQ(chooser.get_player(), nullptr);
+        const std::vector<plat::MessageBoxRecord> boxes = plat::shown_message_boxes();
+        ASSERT_EQ(boxes.size(), shown + 1) << plat::to_utf8(unplayable);
+        EXPECT_EQ(boxes.back().caption, L"Attention sound");
+        EXPECT_EQ(boxes.back().text, L"Cannot be played.");
+        // It may still be chosen: a ringing alarm plays the chime in its place.
+        EXPECT_TRUE(button_of(chooser, L"btnApply")->is_own_enabled());
+    }
 }

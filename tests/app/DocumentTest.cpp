@@ -306,6 +306,41 @@ TEST_F(DocumentTest, SnoozeSurvivesAnEditAndFollowsARemoval) {
     EXPECT_EQ(queue.reserved(), 0);
 }
 
+// A change of the snoozed alarm says when it rings: an edit of the series, or an edit or deletion
+// of the snooze's day, drops the snooze; a change of another day or of another alarm keeps it.
+TEST_F(DocumentTest, AChangeOfTheSnoozedAlarmOrOfItsDayDropsTheSnooze) {
+    Document document;
+    document.add_alarm(make_alarm(periodicity_everyday, "2026-03-07 00:00:00", 12, 0, L"lunch"));
+    document.add_alarm(make_alarm(periodicity_everyday, "2026-03-07 00:00:00", 18, 0, L"tea"));
+    AlarmQueue& queue = document.get_queue();
+    const auto snooze_lunch_at = [&](const char* now) {
+        set_now(now);
+        ASSERT_EQ(queue.next_missed(), 0);
+        queue.hide_to_repeat(10);
+        ASSERT_EQ(queue.snoozes().size(), 1u);
+    };
+    snooze_lunch_at("2026-03-07 12:00:30");
+    document.change_alarm(0, make_alarm(periodicity_once, "2026-03-09 00:00:00", 13, 0, L"lunch"), false,
+                          at("2026-03-09 00:00:00"));
+    document.remove_alarm(0, at("2026-03-10 00:00:00"), false);
+    document.change_alarm(1, make_alarm(periodicity_everyday, "2026-03-07 00:00:00", 19, 0, L"tea"), true);
+    EXPECT_EQ(queue.snoozes().size(), 1u);
+    EXPECT_TRUE(exists("snooze.ini"));
+    document.remove_alarm(0, at("2026-03-07 00:00:00"), false);
+    EXPECT_TRUE(queue.snoozes().empty());
+    EXPECT_FALSE(exists("snooze.ini"));
+
+    snooze_lunch_at("2026-03-08 12:00:30");
+    document.change_alarm(0, make_alarm(periodicity_everyday, "2026-03-07 00:00:00", 12, 30, L"lunch"), true);
+    EXPECT_TRUE(queue.snoozes().empty());
+    EXPECT_EQ(queue.entries().begin()->first, at("2026-03-08 12:30:00"));
+
+    snooze_lunch_at("2026-03-08 12:30:30");
+    document.change_alarm(0, make_alarm(periodicity_once, "2026-03-08 00:00:00", 14, 0, L"lunch"), false,
+                          at("2026-03-08 00:00:00"));
+    EXPECT_TRUE(queue.snoozes().empty());
+}
+
 TEST_F(DocumentTest, GeneratedNoteNames) {
     EXPECT_TRUE(Document::is_generated_note(L"%app_path%/2026 03 07 06 05 00"));
     EXPECT_TRUE(Document::is_generated_note(L"\\program files\\CHIMELY\\2026 03 07 06 05 00"));

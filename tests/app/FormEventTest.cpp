@@ -57,6 +57,22 @@ TEST_F(FormEventTest, PauseLeavesTheNoteOutAndAnUnplayableAttentionFallsBackToTh
     EXPECT_EQ(FormEvent::playable_or_chime(L""), FormEvent::fallback_attention);
 }
 
+// Files that open but would play as silence (32-bit samples, which the device does not take):
+// the chime rings in their place, with a log line each.
+TEST_F(FormEventTest, AnAttentionSoundOrNoteThatWouldBeSilentRingsTheChime) {
+    write("sounds/wide.wav", tiny_wav(32));
+    document->get_settings().set_attention(L"%app_path%/sounds/wide.wav");
+    add_alarm(6, 58, L"Wide", {.time = false, .note = L"%app_path%/wide-note.wav"});
+    write("wide-note.wav", tiny_wav(32));  // in place of the note the fixture made
+    fill_queue();
+    FormEvent form(properties);
+    EXPECT_EQ(queued(), (std::vector<std::wstring>{FormEvent::fallback_attention, FormEvent::fallback_attention}));
+    const std::wstring logged = log.text();
+    for (const wchar_t* path : {L"{%app_path%/sounds/wide.wav}", L"{%app_path%/wide-note.wav}"})
+        EXPECT_NE(logged.find(std::wstring(path) + L" cannot be played; the chime plays instead\n"), std::wstring::npos)
+            << plat::to_utf8(path);
+}
+
 // A note that is no sound file (a FIFO in its place, say) rings as the chime, at once: an alarm
 // never rings silently, and nothing the user puts in place of a note holds the program.
 TEST_F(FormEventTest, NoteThatIsAFifoRingsTheChimeAtOnce) {

@@ -1,4 +1,5 @@
 #include "AudioTestFiles.h"
+#include "MP3Fixtures.h"
 #include "audio/FileReaderWAV.h"
 #include "audio/FileWriterMP3.h"
 #include "audio/PlayChain.h"
@@ -68,6 +69,31 @@ TEST(PlayChain, TextMissingAndEmptyFilesHaveNoChain) {
     EXPECT_FALSE(open_play_chain(device_path("t.txt")));
     EXPECT_FALSE(open_play_chain(device_path("empty.wav")));
     EXPECT_FALSE(open_play_chain(device_path("missing.wav")));
+}
+
+// A file that opens but would play as silence is not playable: samples wider than the device
+// takes, no samples at all, or MP3 frames that all fail to decode.
+TEST(PlayChain, PlayableMeansAtLeastOneFrameInAFormatTheDeviceTakes) {
+    record(L"PCM", "s16.wav", sine(100, 1, 8000), 1, 8000);
+    write_file("u8.wav", wav_bytes(1, 1, 8000, 1, 8, "", chunk("data", std::string(100, char(0x80)))));
+    write_file("s32.wav", wav_bytes(1, 1, 8000, 4, 32, "", chunk("data", std::string(400, '\0'))));
+    write_file("none.wav", wav_bytes(1, 1, 8000, 2, 16, "", chunk("data", "")));
+    // Zeroed frames decode as silence; frames cut from the middle of a stream refer to bytes
+    // before the cut (their first side-information byte), so none decodes.
+    const std::string frame = mp3_fixture::mpeg2_frame();
+    std::string cut_frame = frame;
+    cut_frame[4] = char(0xFF);
+    write_file("whole.mp3", mp3_fixture::repeat(frame, 3));
+    write_file("cut.mp3", mp3_fixture::repeat(cut_frame, 3));
+    write_file("t.txt", "Just some words in a text file, nothing to hear.\n");
+    for (const char* name : {"s16.wav", "u8.wav", "whole.mp3"})
+        EXPECT_TRUE(is_playable(device_path(name))) << name;
+    for (const char* name : {"s32.wav", "none.wav", "cut.mp3"}) {
+        EXPECT_TRUE(open_play_chain(device_path(name))) << name;
+        EXPECT_FALSE(is_playable(device_path(name))) << name;
+    }
+    EXPECT_FALSE(is_playable(device_path("t.txt")));
+    EXPECT_FALSE(is_playable(device_path("missing.wav")));
 }
 
 TEST(PlayChain, VisitHandsTheReaderToTheMatchingRecordChain) {

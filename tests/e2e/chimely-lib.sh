@@ -14,7 +14,7 @@ export CHIMELY_SCREEN=240x320 CHIMELY_PLATFORM=pocketpc
 cp -a "$TREE/Program Files" "$ROOT/"
 [ -d "$TREE/windows" ] && cp -a "$TREE/windows" "$ROOT/"
 # A tree that `make run` used holds a user's alarms, settings, registry and registrations.
-rm -rf "$APP/alarms.ini" "$APP/alarms.ini.bad" "$APP/settings.ini" "$APP"/Chimely*.txt "$APP"/Bellcue*.txt \
+rm -rf "$APP/alarms.ini" "$APP/alarms.ini.bad" "$APP/settings.ini" "$APP/snooze.ini" "$APP"/Chimely*.txt "$APP"/Bellcue*.txt \
        "$ROOT/windows/registry" "$ROOT/windows/WakeUp" "$STATE"
 "$TOOLS/chimely-reg" set 'HKEY_CURRENT_USER\Software\QEVA' Log dword 1 || fail "cannot switch the log on"
 
@@ -108,6 +108,12 @@ wav_format() { echo "$(soxi -r "$1") $(soxi -c "$1") $(soxi -s "$1")"; }
 # The state file for the Today item as one line: next name, time, action and the passed-over count.
 state_line() { tr -d '\r\n\t' < "$STATE" 2>/dev/null; }
 registered() { "$TOOLS/chimely-waker" list; }
+# A service runs on the clock it was started with: the next one starts afresh (with the clock of
+# the program that registers next).
+restart_service() {
+    "$TOOLS/chimely-waker" cancel '\Program Files\Chimely\Bellcue.exe'
+    wait_until 5 no_waker || fail "the wake-up service did not end"
+}
 
 # fault TEXT: a wrong result the script reports and goes on from; it fails at its end (passed).
 FAULTS=0

@@ -49,13 +49,8 @@ sleep 1
 hand_over close
 finish "$PID" 5
 [ "$STATUS" -eq 0 ] || fault "status $STATUS after 'close'"
-rm -f "$STATE" "$DUMP"/*
-
-# A service runs on the clock it was started with: the next one starts afresh.
-restart_service() {
-    "$TOOLS/chimely-waker" cancel '\Program Files\Chimely\Bellcue.exe'
-    wait_until 5 no_waker || fail "the wake-up service did not end"
-}
+# The snooze outlives the program; the starts below begin without it.
+rm -f "$STATE" "$DUMP"/* "$APP/snooze.ini"
 
 # Cold: nothing runs; the service starts Bellcue.exe, the first instance, and it rings. (The
 # service gives the programs it starts no input script: SIGTERM ends this one.)

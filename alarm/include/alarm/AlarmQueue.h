@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 // The coming and the passed occurrences of the alarms, in time order. After
@@ -15,14 +17,17 @@ public:
     using Entries = std::multimap<liba::TimeStamp, int>;
 
     // The list is the owner's and must outlive the queue; the clock gives the
-    // current local time.
-    explicit AlarmQueue(const std::vector<Alarm>& alarms, Clock clock = &liba::TimeStamp::now);
+    // current local time. With a snooze file, the snoozes still ahead are kept
+    // there after every recalculation and the start-up fill brings them back.
+    explicit AlarmQueue(const std::vector<Alarm>& alarms, Clock clock = &liba::TimeStamp::now,
+                        std::wstring snooze_file = {});
 
     // Empties the queue and recalculates; the reserved alarm stays, and so do
-    // snoozes still ahead (a change of any alarm must not lose them).
+    // snoozes still ahead (a change of another alarm must not lose them).
     void reset();
     // The start-up fill: like reset, but occurrences are counted from an
-    // earlier moment, so an alarm due shortly before the start is missed.
+    // earlier moment, so an alarm due shortly before the start is missed, and
+    // the snooze file's snoozes due since then come back.
     void fill_from(const liba::TimeStamp& from);
     // Adds the coming occurrences (never removes), registers the wake-up and
     // writes the state file.
@@ -39,6 +44,9 @@ public:
     // The alarm at index left the list: its entries and snoozes go, and the
     // reserved index and later entries follow it.
     void alarm_removed(int index);
+    // The alarm at index was changed by the user: its snoozes go (only those
+    // due on day, when the change was that day's), the change says when it rings.
+    void forget_snoozes(int index, const AlarmPeriodicity<3>* day = nullptr);
 
     int reserved() const { return reserved_; }
     const Entries& entries() const { return entries_; }
@@ -51,6 +59,8 @@ private:
     void clear_keeping_snoozes();
     // Forgets the snooze behind this entry, if it is one.
     void forget_snooze(Entries::const_iterator entry);
+    // Writes the snooze file when the snoozes differ from what it holds.
+    void keep_snoozes();
     liba::TimeStamp current_second() const;
     const Alarm* alarm_at(int index) const;
 
@@ -59,5 +69,8 @@ private:
     Entries entries_;
     // A copy of each snoozed entry in entries_: the only ones that a reset keeps.
     Entries snoozes_;
+    std::wstring snooze_file_;
+    // What the snooze file holds; unknown until the queue first writes it.
+    std::optional<Entries> kept_snoozes_;
     int reserved_ = -1;
 };

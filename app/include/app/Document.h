@@ -35,9 +35,11 @@ public:
     // whole: the alarm at index becomes alarm, keeping its exception dates
     // unless the new rule is once. Otherwise alarm (a once alarm) is added
     // and skipped_day becomes an exception of the series. 0 for a bad index.
+    // The alarm's snoozes (of that day only, for one day) go with the change.
     int change_alarm(int index, const Alarm& alarm, bool whole, const liba::TimeStamp& skipped_day = {});
     // whole: the alarm goes, with its note when the program made it and no
-    // other alarm uses it; otherwise date becomes an exception of it.
+    // other alarm uses it; otherwise date becomes an exception of it. Its
+    // snoozes (of that day only, for one day) go too.
     int remove_alarm(int index, const liba::TimeStamp& date, bool whole);
 
     void save_alarms();
@@ -88,7 +90,7 @@ private:
     skinner::Properties dialogs_skin_;
     Settings settings_;
     std::vector<Alarm> alarms_;
-    AlarmQueue queue_{alarms_};
+    AlarmQueue queue_;
     AudioPlayerQueue player_{0.0};
     std::unique_ptr<SpeechScript> script_;
     bool alarms_writable_ = true;

@@ -1,6 +1,7 @@
 #include "app/FormAttention.h"
 
 #include "app/Document.h"
+#include "audio/PlayChain.h"
 
 using namespace skinner;
 
@@ -58,8 +59,13 @@ void FormAttention::play() {
     player_.reset();
     if (get_files().get_selected_kind() != ControlFiles::kind_file)
         return;
-    player_ = std::make_unique<FilePlayer>(get_files().get_selected_path(),
-                                           Document::instance()->get_settings().volume_factor());
+    const std::wstring path = get_files().get_selected_path();
+    // Silence would look like a quiet sound; a ringing alarm plays the chime in its place.
+    if (!audio::is_playable(path)) {
+        message_box(get_properties()->translate(L"mitAttention"), get_properties()->translate(L"attention_cannot_play"));
+        return;
+    }
+    player_ = std::make_unique<FilePlayer>(path, Document::instance()->get_settings().volume_factor());
     player_->start();
 }
 

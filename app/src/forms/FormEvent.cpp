@@ -120,8 +120,12 @@ void FormEvent::snooze(int minutes) {
 }
 
 std::wstring FormEvent::playable_or_chime(const std::wstring& path) {
-    if (path.empty() || !audio::open_play_chain(path))
+    if (path.empty())
         return fallback_attention;
+    if (!audio::is_playable(path)) {
+        liba::get_log() << L"FormEvent::playable_or_chime {" << path << L"} cannot be played; the chime plays instead\n";
+        return fallback_attention;
+    }
     return path;
 }
 

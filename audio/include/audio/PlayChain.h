@@ -77,4 +77,9 @@ protected:
 // answers the first chain whose reader accepts the file, or null.
 std::unique_ptr<PlayChain> open_play_chain(const std::wstring& path);
 
+// Whether the file would be heard: a chain opens, its first block holds at least one frame, and
+// the wave-out device takes that block's format. A file that fails (PCM wider than 16 bits, an
+// MP3 whose frames all fail to decode) would otherwise play as silence.
+bool is_playable(const std::wstring& path);
+
 } // namespace audio

@@ -27,6 +27,9 @@ private:
     std::unique_ptr<PlayerPCMImpl> impl_;
 };
 
+// Whether the wave-out device takes blocks of this block's format; the device is only asked.
+bool device_plays(const PCMData& block);
+
 // The per-process master volume (0..1) of every wave-out device; a software gain.
 void set_master_volume(double volume);
 double get_master_volume();
