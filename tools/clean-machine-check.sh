@@ -29,6 +29,7 @@ for tool in debootstrap unshare git; do
     command -v "$tool" > /dev/null || { echo "$tool is missing" >&2; exit 2; }
 done
 mkdir -p "$WORK/cache"
+began=$(date +%s)
 step() { printf '\n== %s\n' "$*"; }
 
 # Runs a bash script in a chroot, in mount and process namespaces of its own:
@@ -67,10 +68,10 @@ running() {
 failed=
 
 apt-get update -q > /dev/null
-apt-get install -y -q git make > /root/git-make.log
+apt-get install -y -q git make > /root/git-make.log 2>&1
 echo "as root, apt-get install git make: $(grep -c '^Setting up' /root/git-make.log) packages"
 useradd -m -s /bin/bash ana
-user 'git clone -q /srv/chimely.bundle chimely'
+user 'git -c advice.detachedHead=false clone -q /srv/chimely.bundle chimely'
 cd /home/ana/chimely
 
 # No sudo here: make names the line to run as root, and stops.
@@ -109,7 +110,7 @@ echo "as ana, make run: started, said \"$(grep -m1 'runs headless' /tmp/make-run
 # Root installs from ana's build, as the README says; a package missing then is
 # installed by apt-get itself, as no sudo is there.
 find /usr/local /etc/xdg | sort > /root/before-install.txt
-apt-get purge -y -q stress-ng > /dev/null
+apt-get purge -y -q stress-ng > /dev/null 2>&1
 start=$(date +%s)
 make install > /root/make-install.log 2>&1 || { tail -n 30 /root/make-install.log; echo "FAIL: make install"; exit 1; }
 grep -qx 'Installing missing packages: stress-ng' /root/make-install.log && command -v stress-ng > /dev/null ||
@@ -131,10 +132,10 @@ echo "as ana, chimely with no display said:"; sed 's/^/    /' /tmp/chimely.err; 
 user 'cd chimely && make deb' > /root/make-deb.log 2>&1 || { tail -n 30 /root/make-deb.log; echo "FAIL: make deb"; exit 1; }
 cp build/chimely_*.deb /root/chimely.deb
 echo "as ana, make deb: $(cd build && ls chimely_*.deb), $(stat -c %s /root/chimely.deb) bytes"
-apt-get install -y -q lintian > /dev/null
-echo "lintian:"
-lintian --info /root/chimely.deb | sed 's/^/    /' || true
-lintian /root/chimely.deb | grep -q '^E:' && { echo "FAIL: lintian shows errors"; exit 1; }
+apt-get install -y -q lintian > /root/lintian-install.log 2>&1
+user 'lintian --info chimely/build/chimely_*.deb' > /root/lintian.log 2>&1 || true
+echo "lintian: $([ -s /root/lintian.log ] && echo || echo "no tags")"; sed 's/^/    /' /root/lintian.log
+grep -q '^E:' /root/lintian.log && { echo "FAIL: lintian shows errors"; exit 1; }
 
 # Tests and make deb install elsewhere from the same build in between: make uninstall still takes what root installed.
 make_test 2
@@ -172,9 +173,9 @@ leftovers() {
                     -o -path /var/log -o -path /root/chimely.deb \) -prune -o -iname "*chimely*" -print
 }
 apt-get update -q > /dev/null
-apt-get install -y -q xvfb xauth > /dev/null
+apt-get install -y -q xvfb xauth > /root/xvfb-install.log 2>&1
 before=$(dpkg-query -W | wc -l)
-apt-get install -y -q /root/chimely.deb > /root/install.log
+apt-get install -y -q /root/chimely.deb > /root/install.log 2>&1
 echo "apt-get install ./chimely.deb: $(( $(dpkg-query -W | wc -l) - before )) packages"
 dpkg -L chimely > /root/files.txt
 echo "chimely --version: $(chimely --version); man pages: $(ls /usr/share/man/man1 | grep chimely | tr "\n" " ")"
@@ -205,13 +206,14 @@ echo "running:"; ours
 echo "mira: $(su mira -c "chimely-wake-up status" | tr "\n" " ")"
 echo "data roots: root $(du -sh /root/.local/share/chimely | cut -f1), mira $(du -sh /home/mira/.local/share/chimely | cut -f1)"
 
-apt-get remove -y -q chimely > /root/remove.log
+apt-get remove -y -q chimely > /root/remove.log 2>&1
 echo "after apt-get remove chimely, running:"; running=$(ours); echo "${running:-    nothing}"
 echo "left outside the data roots:"; left=$(leftovers); echo "${left:-    nothing}" | sed "s/^\//    \//"
-apt-get purge -y -q chimely > /root/purge.log
+apt-get purge -y -q chimely > /root/purge.log 2>&1
 echo "after apt-get purge chimely, left outside the data roots:"; purged=$(leftovers); echo "${purged:-    nothing}"
 while IFS= read -r file; do
     [ -d "$file" ] || [ ! -e "$file" ] || { echo "left: $file"; purged=yes; }
 done < /root/files.txt
 [ -z "$running" ] && [ -z "$purged" ] && echo "PASS" || { echo "FAIL"; exit 1; }
 '
+echo "clean-machine check: $(( ($(date +%s) - began + 30) / 60 )) min"
