@@ -22,13 +22,19 @@ build: deps
 	cmake --build $(BUILD) -j$(JOBS)
 
 # Installs for this machine's desktop (see the README): PREFIX, DESTDIR and AUTOSTARTDIR are honoured.
+# The manifest is kept as installed.txt: tests and `make deb` install elsewhere from the same
+# build and rewrite install_manifest.txt. Root installing from another user's build hands what
+# it wrote there back to that user, whose next make must rewrite it.
 PREFIX ?= /usr/local
 install: build
 	DESTDIR="$(DESTDIR)" AUTOSTARTDIR="$(AUTOSTARTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+	cp $(BUILD)/install_manifest.txt $(BUILD)/installed.txt
+	@owner=$$(stat -c %u $(BUILD)); if [ "$$(id -u)" = 0 ] && [ "$$owner" != 0 ]; then \
+	    find $(BUILD) -xdev -user 0 -exec chown -h --reference=$(BUILD) {} +; fi
 
 # Removes what the last `make install` of $(BUILD) put there; users' own roots stay.
 uninstall:
-	@DESTDIR="$(DESTDIR)" sh install/uninstall.sh "$(BUILD)/install_manifest.txt"
+	@DESTDIR="$(DESTDIR)" sh install/uninstall.sh "$(BUILD)/installed.txt"
 
 # A Debian package of the same layout, in $(BUILD).
 deb: build
@@ -46,15 +52,18 @@ bench: deps
 	done
 	@echo "== speech"; bash bench/speech/run.sh $(BENCH_BUILD) || echo "speech failed"
 
-# Installs only the Debian packages that are missing; needs no privileges when none is.
+# Installs only the Debian packages that are missing; needs no privileges when none is. Root
+# runs apt-get itself, another user through sudo where there is one; without sudo, make stops
+# and names the line to run as root.
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	    sudo=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
-	    echo "Installing missing packages:" $$missing; \
-	    $$sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q $$missing; \
-	fi
+	[ -n "$$missing" ] || exit 0; \
+	if [ "$$(id -u)" = 0 ]; then as_root=; \
+	elif command -v sudo > /dev/null; then as_root=sudo; \
+	else echo "Debian packages are missing; as root, run: apt-get update && apt-get install -y" $$missing >&2; exit 1; fi; \
+	echo "Installing missing packages:" $$missing; \
+	$$as_root apt-get update -q && $$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing
 
 clean:
 	rm -rf $(BUILD)

@@ -90,7 +90,8 @@ done
 export XDG_DATA_HOME=$T/data
 ROOT=$T/data/chimely
 APP="$ROOT/Program Files/Chimely"
-"$P/bin/chimely" &
+# Started with no display, the program says that it runs headless and how to end it.
+env -u CHIMELY_VIDEO -u DISPLAY -u WAYLAND_DISPLAY "$P/bin/chimely" 2> "$T/chimely.err" &
 program=$!
 # The wrapper becomes the program once the root is filled.
 started_or_ended() { [ "$(cat "/proc/$program/comm" 2>/dev/null)" = Chimely ] || ! kill -0 "$program" 2>/dev/null; }
@@ -100,6 +101,7 @@ wait_until 10 test -f "$ROOT/windows/qevachimely.ini" || fail "Chimely did not w
 timeout $wrapper_s "$P/bin/chimely" close || fail "the second start with close failed"
 timeout 10 tail --pid="$program" -f /dev/null || fail "Chimely did not end on close"
 wait "$program" || fail "Chimely ended with $?"
+grep -qx "    $P/bin/chimely close" "$T/chimely.err" || fail "no word on running headless: $(cat "$T/chimely.err")"
 [ -f "$APP/alarms.ini" ] || fail "Chimely did not write its alarm file in the user's root"
 root_complete() {
     while IFS= read -r file; do
@@ -184,10 +186,9 @@ wait_until 60 is_running "$ROOT" chimely-waker || fail "no wake-up service befor
 grep -q ' ' "$T/manifest" || fail "no installed path with a space"
 sh "$SOURCE/install/uninstall.sh" "$T/manifest" > "$T/uninstall.log" || fail "uninstall: $(cat "$T/uninstall.log")"
 not_running "$ROOT" Chimely && not_running "$ROOT" chimely-waker || fail "programs run on after the removal"
-while IFS= read -r file; do
-    [ ! -e "$file" ] || fail "left after the removal: $file"
-done < "$T/manifest"
-[ ! -e "$P/lib/chimely" ] || fail "left after the removal: $(find "$P/lib/chimely" | head -n 3)"
+left=$(find "$P" "$T/autostart" ! -type d)
+[ -z "$left" ] || fail "left after the removal: $left"
+[ ! -e "$P/lib/chimely" ] || fail "left after the removal: $P/lib/chimely"
 [ -f "$APP/alarms.ini" ] || fail "the removal took the user's alarms"
 grep -qF 'rm -r "${XDG_DATA_HOME:-$HOME/.local/share}/chimely"' "$T/uninstall.log" || fail "no word on the user's root"
 echo PASS
