@@ -336,11 +336,13 @@ TEST_P(SoftKeyCaptions, FitTheirKeysWithAMargin) {
             EXPECT_TRUE(get_text_extent(dc, shown[i].text, extent));
             delete_dc(dc);
             EXPECT_LE(extent.cx + 2 * margin, key.right - key.left) << i;
-            if (caption.size() <= 10)
+            if (caption.size() <= 10) {
                 EXPECT_EQ(shown[i].text, caption);
-            else
+            } else {
+                ASSERT_FALSE(shown[i].text.empty());
                 EXPECT_EQ(shown[i].text.back(), L'\u2026');
-            EXPECT_EQ(caption.substr(0, shown[i].text.size() - 1), shown[i].text.substr(0, shown[i].text.size() - 1));
+                EXPECT_TRUE(caption.starts_with(shown[i].text.substr(0, shown[i].text.size() - 1)));
+            }
 
             // Drawn: the caption's ink keeps the margin from both ends of its key.
             const COLORREF band = pixel(key.left, key.top), divider = pixel(key.right - 1, (key.top + key.bottom) / 2);
