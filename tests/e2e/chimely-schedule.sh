@@ -1,7 +1,8 @@
 #!/bin/bash
 # The schedule through the main menu, in each screen size and profile: the day, week and month
 # views of a weekly alarm and a once alarm; the month marks the days with alarms, the selected day
-# with alarms and today in their cells (judged by pixels). On a Pocket PC at 240 x 320 one day of
+# with alarms and today in their cells (judged by pixels). A page shown by a tap on the month, or
+# picked from a smartphone's menu, takes the next key. On a Pocket PC at 240 x 320 one day of
 # the weekly alarm is deleted, then the whole series, through the question (alarms.ini gains the
 # skipped day, then loses the alarm), and the first day of the week is switched from the week's
 # and the month's menu (settings.ini and the layout follow).
@@ -148,6 +149,21 @@ send "tap 125 38" "tap 155 150" "key 40"
 shot month-tap-down
 end_profile
 expect month-tap-down 150 87 "$NAVY" "the first row after a tap on the month and one Down key"
+
+# On a smartphone the pages are picked from the Menu key's list (the day page's ends in Day, Week,
+# Month at 5 to 7, the month page's at 3 to 5), and each page picked there takes the next key: the
+# month's first Right selects 18 March, the day page's first Down then selects its first row.
+for screen in "176x220 100 49" "240x320 150 64"; do
+    read -r size x y <<< "$screen"
+    start_profile "$size" smartphone
+    send "soft 2" "choose 7" "key 39"
+    shot "menu-month-right-$size"
+    send "soft 2" "choose 3" "key 40"
+    shot "menu-day-down-$size"
+    end_profile
+    expect_cells "menu-month-right-$size" 1 "18 March after Month from the menu and one Right key" "4,2=$AMBER|$CORAL"
+    expect "menu-day-down-$size" "$x" "$y" "$NAVY" "the first row after Day from the menu and one Down key"
+done
 
 # Deleting on a Pocket PC at 240 x 320: the grid starts at y 74, day rows are 26 high, the
 # question's buttons Yes, No and Cancel sit at y 272.

@@ -33,6 +33,7 @@ constexpr int min_button_width = 32;
 constexpr int separator_width = 6;
 constexpr int arrow_width = 10;
 constexpr wchar_t drop_down_arrow[] = L"\u25B4";
+constexpr wchar_t ellipsis = L'\u2026';
 constexpr size_t max_owner_chain = 64;
 
 // One image of a bar's image list; the list owns it.
@@ -219,6 +220,56 @@ void press_soft_key(HWND bar, int n) {
     press(bar, index);
 }
 
+// Where a button's caption goes: right of its picture (which keeps the padding
+// from the left end) and left of a tool-bar button's drop-down arrow; a soft
+// key keeps the padding clear at both ends.
+RECT caption_place(const MenuBarButton& button, RECT place, const std::vector<BarImage>& images, bool tool_bar,
+                   int s) {
+    if (const BarImage image = image_of(button, images))
+        place.left += button_padding * s + image_width(*image);
+    else if (!tool_bar)
+        place.left += button_padding * s;
+    if (tool_bar && (button.style & TBSTYLE_DROPDOWN))
+        place.right -= arrow_width * s;
+    else if (!tool_bar)
+        place.right -= button_padding * s;
+    return place;
+}
+
+// The soft keys' font: the band's, but never taller than an eighth of the
+// narrowest key, so that a key of a narrow screen still holds some ten
+// characters; one size for every key of the bar, on every screen.
+HFONT soft_key_font(int band_height, int key_width) {
+    static std::map<int, HFONT> by_size;  // never destroyed, like the band's font
+    HFONT font = band_font(band_height);
+    const int size = std::max(1, key_width / 8);
+    if (get_font_details(font).pixel_height <= size)
+        return font;
+    HFONT& smaller = by_size[size];
+    if (!smaller) {
+        LogFont log_font;
+        log_font.height = -size;
+        log_font.face_name = L"Tahoma";
+        smaller = create_font(log_font);
+    }
+    return smaller ? smaller : font;
+}
+
+// The caption as it fits the room in the context's font: whole, or cut and
+// ended with an ellipsis.
+std::wstring fitted(HDC dc, const std::wstring& caption, int room) {
+    SIZE extent{};
+    if (caption.empty() || !get_text_extent(dc, caption, extent) || extent.cx <= room)
+        return caption;
+    std::wstring cut = caption;
+    while (!cut.empty()) {
+        cut.pop_back();
+        if (get_text_extent(dc, cut + ellipsis, extent) && extent.cx <= room)
+            break;
+    }
+    return cut + ellipsis;
+}
+
 void forget(HWND bar) {
     std::vector<HMENU> popups;
     {
@@ -333,6 +384,39 @@ std::vector<RECT> MenuBar::lay_out(HWND bar, const RECT& band) {
     return places;
 }
 
+std::vector<MenuBar::Caption> MenuBar::captions(HWND bar, const RECT& band) {
+    std::vector<MenuBarButton> buttons;
+    std::vector<BarImage> images;
+    {
+        std::lock_guard lock(bars().mutex);
+        if (BarRecord* record = find_locked(bar)) {
+            buttons = record->buttons;
+            images = record->images;
+        }
+    }
+    const std::vector<RECT> places = lay_out(bar, band);
+    const bool tool_bar = screen_profile().platform == PlatformType::pocketpc_old;
+    const int s = scale();
+    // Tool-bar buttons are as wide as their texts; soft keys share the band.
+    int narrowest = band.right - band.left;
+    for (size_t i = 0; i < buttons.size() && i < places.size(); ++i)
+        if (!(buttons[i].style & TBSTYLE_SEP))
+            narrowest = std::min(narrowest, int(places[i].right - places[i].left));
+    HFONT font = tool_bar ? band_font(band.bottom - band.top) : soft_key_font(band.bottom - band.top, narrowest);
+    HDC dc = create_compatible_dc(nullptr);
+    select_font(dc, font);
+    std::vector<Caption> out(buttons.size());
+    for (size_t i = 0; i < buttons.size() && i < places.size(); ++i) {
+        if (buttons[i].style & TBSTYLE_SEP)
+            continue;
+        out[i].room = caption_place(buttons[i], places[i], images, tool_bar, s);
+        out[i].text = fitted(dc, buttons[i].text, out[i].room.right - out[i].room.left);
+        out[i].font = font;
+    }
+    delete_dc(dc);
+    return out;
+}
+
 void MenuBar::paint_band(HDC dc, const RECT& band) {
     fill_rect(dc, band, band_colour);
     HWND bar = current();
@@ -350,16 +434,16 @@ void MenuBar::paint_band(HDC dc, const RECT& band) {
         }
     }
     const std::vector<RECT> places = lay_out(bar, band);
+    const std::vector<Caption> shown = captions(bar, band);
     const bool live = takes_input(bar);
     const bool tool_bar = screen_profile().platform == PlatformType::pocketpc_old;
     const int s = scale();
     set_bk_mode(dc, TRANSPARENT);
-    select_font(dc, band_font(band.bottom - band.top));
-    for (size_t i = 0; i < buttons.size(); ++i) {
+    for (size_t i = 0; i < buttons.size() && i < places.size() && i < shown.size(); ++i) {
         const MenuBarButton& b = buttons[i];
         if (b.style & TBSTYLE_SEP)
             continue;
-        RECT place = places[i];
+        const RECT& place = places[i];
         if (int(i) == pressed && live)
             fill_rect(dc, place, pressed_colour);
         // A divider before the next button, a third of the band high.
@@ -369,23 +453,17 @@ void MenuBar::paint_band(HDC dc, const RECT& band) {
             const int third = (band.bottom - band.top) / 3;
             fill_rect(dc, {place.right - s, band.top + third, place.right, band.bottom - third}, divider_colour);
         }
+        select_font(dc, shown[i].font);
         set_text_color(dc, live && (b.state & TBSTATE_ENABLED) ? text_colour : dim_text_colour);
         if (tool_bar && (b.style & TBSTYLE_DROPDOWN)) {
             RECT arrow{place.right - (arrow_width + button_padding / 2) * s, place.top, place.right, place.bottom};
             draw_text(dc, drop_down_arrow, arrow, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-            place.right -= arrow_width * s;
         }
-        if (const BarImage image = image_of(b, images)) {
-            // The picture first, the text after it.
-            const int width = image_width(*image);
-            const int height = image_height(*image);
-            place.left += button_padding * s;
-            draw_image(dc, *image, place.left, place.top + (place.bottom - place.top - height) / 2);
-            place.left += width;
-            if (b.text.empty())
-                continue;
-        }
-        draw_text(dc, b.text, place, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        if (const BarImage image = image_of(b, images))
+            draw_image(dc, *image, shown[i].room.left - image_width(*image),
+                       place.top + (place.bottom - place.top - image_height(*image)) / 2);
+        RECT room = shown[i].room;
+        draw_text(dc, shown[i].text, room, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
 }
 

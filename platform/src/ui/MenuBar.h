@@ -1,9 +1,11 @@
 #pragma once
+#include "plat/Font.h"
 #include "plat/Input.h"
 #include "plat/Menu.h"
 #include "plat/Window.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The menu bars of the process. A bar is a hidden-size child of its owner
@@ -30,6 +32,15 @@ public:
     static HWND owner_of(HWND bar);
     // The overridden Back key's flags (SHMBOF_*), 0 when not overridden.
     static uint32_t back_key_flags(HWND bar);
+    // A button's caption as the band draws it: the text (cut with an ellipsis
+    // when it is wider than its room), the font and the room it is centred in.
+    struct Caption {
+        std::wstring text;
+        HFONT font = nullptr;
+        RECT room{};
+    };
+    // One per button, in the band's layout (separators get an empty one).
+    static std::vector<Caption> captions(HWND bar, const RECT& band);
     // Draws the current bar into the band (the plain band without one).
     static void paint_band(HDC dc, const RECT& band);
     // The buttons' places in a band (separators get an empty rectangle).

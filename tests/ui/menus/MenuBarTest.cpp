@@ -296,5 +296,75 @@ TEST_F(Menus, TheBandShowsTheActiveFormsBarWhichTakesNoInputWhileItsOwnerIsDisab
     EXPECT_EQ(drawn_pixels(left), 0);
 }
 
+// The soft keys of a device, with German captions (the longest the program shows) and one
+// longer than any key holds.
+class SoftKeyCaptions : public Menus, public testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(SoftKeyCaptions, FitTheirKeysWithAMargin) {
+    start(GetParam().first, GetParam().second);
+    const bool smartphone = screen_profile().platform == PlatformType::smartphone;
+    HWND bar = bar_for(form, smartphone ? MENU_BAR_SOFT_KEYS : MENU_BAR_NEW_SHELL_FIRST);
+    const uint32_t keys[] = {smartphone ? SOFT_KEY_LEFT : MENU_BAR_TEMPLATE_BUTTON,
+                             smartphone ? SOFT_KEY_RIGHT : MENU_BAR_TEMPLATE_DROP_DOWN};
+    const int margin = 4 * std::max(1, screen_profile().dpi_y / 96);
+    const std::pair<std::wstring, std::wstring> pairs[] = {
+        {L"Ausblenden", L"Menü"}, {L"Beenden", L"Schlummern"}, {L"Einstellungen zurücksetzen", L"OK"}};
+    for (const auto& [left, right] : pairs) {
+        SCOPED_TRACE(testing::Message() << "captions " << testing::PrintToString(left) << " "
+                                        << testing::PrintToString(right));
+        menu_bar_set_button_text(bar, keys[0], left);
+        menu_bar_set_button_text(bar, keys[1], right);
+        const std::vector<ui::MenuBar::Caption> shown = ui::MenuBar::captions(bar, ui::bottom_band_rect());
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].font, shown[1].font);  // one size for both keys
+
+        ui::compose_screen();
+        BitmapInfo screen;
+        ASSERT_TRUE(get_bitmap_info(screen_bitmap(), screen));
+        const auto pixel = [&](int x, int y) {
+            const uint8_t* p = screen.bits + size_t(y) * size_t(screen.stride) + size_t(x) * 4;
+            return rgb(p[2], p[1], p[0]);
+        };
+        for (size_t i = 0; i < 2; ++i) {
+            const std::wstring& caption = i == 0 ? left : right;
+            const RECT key = button_rect(bar, i);
+            // Measured: the text as drawn is narrower than its key by the margin at each end,
+            // whole when it has ten characters or less, else cut and ended with an ellipsis.
+            HDC dc = create_compatible_dc(nullptr);
+            select_font(dc, shown[i].font);
+            SIZE extent{};
+            EXPECT_TRUE(get_text_extent(dc, shown[i].text, extent));
+            delete_dc(dc);
+            EXPECT_LE(extent.cx + 2 * margin, key.right - key.left) << i;
+            if (caption.size() <= 10) {
+                EXPECT_EQ(shown[i].text, caption);
+            } else {
+                ASSERT_FALSE(shown[i].text.empty());
+                EXPECT_EQ(shown[i].text.back(), L'\u2026');
+                EXPECT_TRUE(caption.starts_with(shown[i].text.substr(0, shown[i].text.size() - 1)));
+            }
+
+            // Drawn: the caption's ink keeps the margin from both ends of its key.
+            const COLORREF band = pixel(key.left, key.top), divider = pixel(key.right - 1, (key.top + key.bottom) / 2);
+            int first = key.right, last = key.left - 1;
+            for (int y = key.top; y < key.bottom; ++y)
+                for (int x = key.left; x < key.right; ++x)
+                    if (const COLORREF c = pixel(x, y); c != band && (i == 1 || c != divider)) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            EXPECT_LE(first, last) << i << ": no caption drawn";
+            EXPECT_GE(first - key.left, margin) << i;
+            EXPECT_GE(key.right - 1 - last, margin) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SoftKeyCaptions,
+                         testing::Values(std::pair{"176x220", "pocketpc"}, std::pair{"176x220", "smartphone"},
+                                         std::pair{"240x320", "pocketpc"}, std::pair{"240x320", "smartphone"},
+                                         std::pair{"320x240", "pocketpc"}, std::pair{"480x640", "pocketpc"},
+                                         std::pair{"480x640", "smartphone"}));
+
 } // namespace
 } // namespace menus_test

@@ -64,7 +64,9 @@ protected:
     }
     // Each test picks its device first.
     void start(const char* screen, const char* platform) {
-        set_screen_profile(make_screen_profile(screen, platform));
+        const ScreenProfile profile = make_screen_profile(screen, platform);
+        set_screen_profile(profile);
+        ASSERT_TRUE(resize_screen(profile.width, profile.height));  // the pixels of an earlier test's device go
         set_fake_clock(SystemTime{2026, 3, 0, 2, 9, 5, 0, 0}, false);
         register_class(WindowClass{0, &form_proc, nullptr, 0, 0, 0, L"Form"});
         form = create_window(0, L"Form", L"Alarms", WS_VISIBLE, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, 0,
