@@ -446,10 +446,13 @@ void MenuBar::paint_band(HDC dc, const RECT& band) {
         const RECT& place = places[i];
         if (int(i) == pressed && live)
             fill_rect(dc, place, pressed_colour);
-        // A divider before the next button, a third of the band high.
-        const bool more = std::any_of(buttons.begin() + ptrdiff_t(i) + 1, buttons.end(),
-                                      [](const MenuBarButton& next) { return !(next.style & TBSTYLE_SEP); });
-        if (more) {
+        // A divider before the next button, a third of the band high, where both show something:
+        // a screen whose keys are all blank shows a plain band.
+        const auto shows = [&](size_t k) { return !shown[k].text.empty() || image_of(buttons[k], images); };
+        size_t next = i + 1;
+        while (next < buttons.size() && (buttons[next].style & TBSTYLE_SEP))
+            ++next;
+        if (next < buttons.size() && next < shown.size() && shows(i) && shows(next)) {
             const int third = (band.bottom - band.top) / 3;
             fill_rect(dc, {place.right - s, band.top + third, place.right, band.bottom - third}, divider_colour);
         }

@@ -358,13 +358,20 @@ TEST_P(SoftKeyCaptions, FitTheirKeysWithAMargin) {
             EXPECT_GE(key.right - 1 - last, margin) << i;
         }
     }
+
+    // Two blank keys leave a plain band: no divider between nothing and nothing.
+    menu_bar_set_button_text(bar, keys[0], L"");
+    menu_bar_set_button_text(bar, keys[1], L"");
+    ui::compose_screen();
+    EXPECT_EQ(drawn_pixels(ui::bottom_band_rect()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SoftKeyCaptions,
                          testing::Values(std::pair{"176x220", "pocketpc"}, std::pair{"176x220", "smartphone"},
                                          std::pair{"240x320", "pocketpc"}, std::pair{"240x320", "smartphone"},
                                          std::pair{"320x240", "pocketpc"}, std::pair{"480x640", "pocketpc"},
-                                         std::pair{"480x640", "smartphone"}));
+                                         std::pair{"480x640", "smartphone"}),
+                         [](const auto& info) { return std::string(info.param.first) + "_" + info.param.second; });
 
 } // namespace
 } // namespace menus_test
