@@ -31,9 +31,14 @@ bool fail_with_errno() {
 
 bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+// A file may carry a time that file times cannot hold: one before 1601 reads as 1601, one
+// past their end as their last instant.
 uint64_t to_file_time(int64_t seconds, int64_t nanoseconds) {
-    int64_t units = seconds * 10000000 + nanoseconds / 100;
-    return units < -int64_t(FILE_TIME_UNIX_EPOCH) ? 0 : uint64_t(units + int64_t(FILE_TIME_UNIX_EPOCH));
+    int64_t units = 0;
+    if (__builtin_mul_overflow(seconds, int64_t(10000000), &units) ||
+        __builtin_add_overflow(units, nanoseconds / 100 + int64_t(FILE_TIME_UNIX_EPOCH), &units))
+        return seconds < 0 ? 0 : uint64_t(INT64_MAX);
+    return units < 0 ? 0 : uint64_t(units);
 }
 
 // Information about one Linux path, following links; nullopt when it is missing.
@@ -119,7 +124,10 @@ uint64_t file_time_to_local(uint64_t universal) {
     struct tm local{};
     if (!localtime_r(&seconds, &local))
         return universal;
-    int64_t shifted = int64_t(universal) + int64_t(local.tm_gmtoff) * 10000000;
+    int64_t shifted = 0;
+    if (universal > uint64_t(INT64_MAX) ||
+        __builtin_add_overflow(int64_t(universal), int64_t(local.tm_gmtoff) * 10000000, &shifted))
+        return universal;
     return shifted < 0 ? 0 : uint64_t(shifted);
 }
 

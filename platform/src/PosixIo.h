@@ -1,8 +1,11 @@
 #pragma once
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <ctime>
+#include <utility>
 #include <sys/file.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -27,6 +30,10 @@ inline bool write_all(int fd, const void* data, size_t size) {
     }
     return true;
 }
+
+// A file time as a pair that orders as the times do. A count of nanoseconds since 1970 would
+// end in 2262, and a file may carry any later time.
+inline std::pair<int64_t, long> time_order(const timespec& time) { return {int64_t(time.tv_sec), time.tv_nsec}; }
 
 // flock(2), retried after signals.
 inline int flock_retrying(int fd, int operation) {
