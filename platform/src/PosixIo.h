@@ -57,8 +57,9 @@ int open_regular_file(const std::string& path, int flags, mode_t mode = 0666);
 void remove_dead_writers_files(const std::string& folder, const std::string& prefix);
 
 // Writes bytes to a temporary file beside the Linux path and renames it over the path, so the old
-// contents survive any failure; the temporary files of dead writers are removed first. False with
-// errno set.
+// contents survive any failure; the temporary files of dead writers are removed first. A path
+// that is a symbolic link is written through to the file it leads to, and stays a link; links
+// that go round fail with ELOOP. False with errno set.
 bool write_whole_file_atomically(const std::string& path, std::string_view bytes);
 
 } // namespace plat
