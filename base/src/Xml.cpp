@@ -236,7 +236,7 @@ XmlNode xml_load_document(std::wstring_view path) {
         os::log_if_refused(device_path);
         return XmlNode();
     }
-    // Measured before the parser changes the bytes in place.
+    // Measured before the parse, which works on UTF-8 in place.
     const bool bytes_stop_early = stops_early(bytes, pugi::encoding_utf8);
     // The parser takes the buffer's last byte for its end mark; a NUL of our own keeps the last
     // character of text after the top element.
@@ -245,9 +245,10 @@ XmlNode xml_load_document(std::wstring_view path) {
         document->tree.load_buffer_inplace(bytes.data(), bytes.size(), parse_flags, pugi::encoding_auto);
     if (!parsed)
         return XmlNode();
-    // UTF-8 and 8-bit text are parsed in place, any other encoding from a converted copy.
-    const bool in_place = parsed.encoding == pugi::encoding_utf8 || parsed.encoding == pugi::encoding_latin1;
-    if (in_place ? bytes_stop_early : stops_early(std::string_view(bytes).substr(0, bytes.size() - 1), parsed.encoding))
+    // Wider encodings are parsed from a converted copy, which leaves the bytes as they were read.
+    const bool byte_per_unit = parsed.encoding == pugi::encoding_utf8 || parsed.encoding == pugi::encoding_latin1;
+    if (byte_per_unit ? bytes_stop_early
+                      : stops_early(std::string_view(bytes).substr(0, bytes.size() - 1), parsed.encoding))
         return XmlNode();
     // A fragment may lack an element; a document may not.
     if (!document->tree.find_child([](pugi::xml_node node) { return node.type() == pugi::node_element; }))
