@@ -160,7 +160,8 @@ void Document::load_alarms() {
             alarms_.emplace_back();
             alarms_.back().load(child);
         }
-    } else if (os::FileInfo(alarms_path).exists()) {
+    } else if (os::FileInfo(alarms_path).exists() || plat::is_symbolic_link(liba::expanded_path(alarms_path))) {
+        // A link that leads nowhere (its file gone, or links in a ring) is unreadable all the same.
         keep_alarms_aside();
     }
 }

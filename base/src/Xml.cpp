@@ -192,6 +192,30 @@ std::wstring widen(const char* utf8) {
     return text;
 }
 
+// Where the parser would stop before the end without a word: at a NUL character, which ends
+// its buffer, and at a '<' that is the last character, which it takes for the end of the text
+// before it. XML allows neither; a file with them would lose what follows, so it is refused.
+bool stops_early(std::string_view bytes, pugi::xml_encoding encoding) {
+    size_t unit = 1;
+    bool big_endian = false;
+    switch (encoding) {
+    case pugi::encoding_utf16_le: unit = 2; break;
+    case pugi::encoding_utf16_be: unit = 2; big_endian = true; break;
+    case pugi::encoding_utf32_le: unit = 4; break;
+    case pugi::encoding_utf32_be: unit = 4; big_endian = true; break;
+    default: return bytes.find('\0') != std::string_view::npos || bytes.ends_with('<');
+    }
+    uint32_t character = 0;
+    for (size_t at = 0; at + unit <= bytes.size(); at += unit) {
+        character = 0;
+        for (size_t i = 0; i < unit; ++i)
+            character |= uint32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * (big_endian ? unit - 1 - i : i));
+        if (character == 0)
+            return true;
+    }
+    return character == '<';
+}
+
 struct StringWriter : pugi::xml_writer {
     std::string bytes;
     void write(const void* data, size_t size) override {
@@ -212,7 +236,19 @@ XmlNode xml_load_document(std::wstring_view path) {
         os::log_if_refused(device_path);
         return XmlNode();
     }
-    if (!document->tree.load_buffer_inplace(bytes.data(), bytes.size(), parse_flags, pugi::encoding_auto))
+    // Measured before the parse, which works on UTF-8 in place.
+    const bool bytes_stop_early = stops_early(bytes, pugi::encoding_utf8);
+    // The parser takes the buffer's last byte for its end mark; a NUL of our own keeps the last
+    // character of text after the top element.
+    bytes.push_back('\0');
+    const pugi::xml_parse_result parsed =
+        document->tree.load_buffer_inplace(bytes.data(), bytes.size(), parse_flags, pugi::encoding_auto);
+    if (!parsed)
+        return XmlNode();
+    // Wider encodings are parsed from a converted copy, which leaves the bytes as they were read.
+    const bool byte_per_unit = parsed.encoding == pugi::encoding_utf8 || parsed.encoding == pugi::encoding_latin1;
+    if (byte_per_unit ? bytes_stop_early
+                      : stops_early(std::string_view(bytes).substr(0, bytes.size() - 1), parsed.encoding))
         return XmlNode();
     // A fragment may lack an element; a document may not.
     if (!document->tree.find_child([](pugi::xml_node node) { return node.type() == pugi::node_element; }))

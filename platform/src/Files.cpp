@@ -31,9 +31,14 @@ bool fail_with_errno() {
 
 bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+// A file may carry a time that file times cannot hold: one before 1601 reads as 1601, one
+// past their end as their last instant.
 uint64_t to_file_time(int64_t seconds, int64_t nanoseconds) {
-    int64_t units = seconds * 10000000 + nanoseconds / 100;
-    return units < -int64_t(FILE_TIME_UNIX_EPOCH) ? 0 : uint64_t(units + int64_t(FILE_TIME_UNIX_EPOCH));
+    int64_t units = 0;
+    if (__builtin_mul_overflow(seconds, int64_t(10000000), &units) ||
+        __builtin_add_overflow(units, nanoseconds / 100 + int64_t(FILE_TIME_UNIX_EPOCH), &units))
+        return seconds < 0 ? 0 : uint64_t(INT64_MAX);
+    return units < 0 ? 0 : uint64_t(units);
 }
 
 // Information about one Linux path, following links; nullopt when it is missing.
@@ -119,7 +124,10 @@ uint64_t file_time_to_local(uint64_t universal) {
     struct tm local{};
     if (!localtime_r(&seconds, &local))
         return universal;
-    int64_t shifted = int64_t(universal) + int64_t(local.tm_gmtoff) * 10000000;
+    int64_t shifted = 0;
+    if (universal > uint64_t(INT64_MAX) ||
+        __builtin_add_overflow(int64_t(universal), int64_t(local.tm_gmtoff) * 10000000, &shifted))
+        return universal;
     return shifted < 0 ? 0 : uint64_t(shifted);
 }
 
@@ -430,7 +438,42 @@ void remove_dead_writers_files(const std::string& folder, const std::string& pre
     ::closedir(dir);
 }
 
-bool write_whole_file_atomically(const std::string& target, std::string_view bytes) {
+namespace {
+
+// As many links as the system follows in one path.
+constexpr int most_links_followed = 40;
+
+// The file that path names when it is a symbolic link (or a chain of them), which need not
+// exist yet; the path itself when it is no link. Empty (errno ELOOP or ENAMETOOLONG) when the
+// links go round or a link is too long to read.
+std::string file_behind_links(const std::string& path) {
+    std::string file = path;
+    std::string link(PATH_MAX, '\0');
+    for (int followed = 0; followed < most_links_followed; ++followed) {
+        const ssize_t length = ::readlink(file.c_str(), link.data(), link.size());
+        if (length < 0)
+            return file;   // no link: this is the file, or the write says why there is none
+        if (size_t(length) == link.size()) {
+            errno = ENAMETOOLONG;
+            return {};
+        }
+        const std::string_view to(link.data(), size_t(length));
+        const size_t slash = file.rfind('/');
+        file = to.starts_with('/') || slash == std::string::npos ? std::string(to)
+                                                                 : file.substr(0, slash + 1) + std::string(to);
+    }
+    errno = ELOOP;
+    return {};
+}
+
+} // namespace
+
+// A symbolic link (a user's file kept in a synced folder) stays: the save goes to the file it
+// leads to, with the temporary file beside that file, so the rename never crosses file systems.
+bool write_whole_file_atomically(const std::string& path, std::string_view bytes) {
+    const std::string target = file_behind_links(path);
+    if (target.empty())
+        return false;
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
     const std::string prefix = target.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp-";
@@ -454,6 +497,11 @@ bool write_whole_file_atomically(const std::string& target, std::string_view byt
         return false;
     }
     return true;
+}
+
+bool is_symbolic_link(std::wstring_view device_path) {
+    struct stat st{};
+    return lstat(native_path(device_path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool write_file_atomically(std::wstring_view device_path, std::string_view bytes) {

@@ -1,5 +1,6 @@
 #include "FolderListings.h"
 
+#include "PosixIo.h"
 #include "plat/Text.h"
 
 #include <dirent.h>
@@ -15,13 +16,21 @@ namespace {
 constexpr int64_t fine_tick_margin_ns = 100'000'000;
 constexpr int64_t whole_second_margin_ns = 3'000'000'000;
 
-int64_t nanoseconds(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+constexpr long ns_per_second = 1'000'000'000;
 
 // True when no change after now can leave the folder's times as they are.
 bool settled(const timespec& modified, const timespec& changed, const timespec& now) {
     const bool whole_seconds = modified.tv_nsec == 0 || changed.tv_nsec == 0;
     const int64_t margin = whole_seconds ? whole_second_margin_ns : fine_tick_margin_ns;
-    return nanoseconds(now) - std::max(nanoseconds(modified), nanoseconds(changed)) > margin;
+    // now less the margin, against the later of the two as pairs: a folder may carry any time.
+    timespec edge = now;
+    edge.tv_sec -= time_t(margin / ns_per_second);
+    edge.tv_nsec -= long(margin % ns_per_second);
+    if (edge.tv_nsec < 0) {
+        edge.tv_nsec += ns_per_second;
+        --edge.tv_sec;
+    }
+    return time_order(edge) > std::max(time_order(modified), time_order(changed));
 }
 
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }

@@ -1,8 +1,11 @@
 #pragma once
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <ctime>
+#include <utility>
 #include <sys/file.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -28,6 +31,10 @@ inline bool write_all(int fd, const void* data, size_t size) {
     return true;
 }
 
+// A file time as a pair that orders as the times do. A count of nanoseconds since 1970 would
+// end in 2262, and a file may carry any later time.
+inline std::pair<int64_t, long> time_order(const timespec& time) { return {int64_t(time.tv_sec), time.tv_nsec}; }
+
 // flock(2), retried after signals.
 inline int flock_retrying(int fd, int operation) {
     int result;
@@ -50,8 +57,9 @@ int open_regular_file(const std::string& path, int flags, mode_t mode = 0666);
 void remove_dead_writers_files(const std::string& folder, const std::string& prefix);
 
 // Writes bytes to a temporary file beside the Linux path and renames it over the path, so the old
-// contents survive any failure; the temporary files of dead writers are removed first. False with
-// errno set.
+// contents survive any failure; the temporary files of dead writers are removed first. A path
+// that is a symbolic link is written through to the file it leads to, and stays a link; links
+// that go round fail with ELOOP. False with errno set.
 bool write_whole_file_atomically(const std::string& path, std::string_view bytes);
 
 } // namespace plat

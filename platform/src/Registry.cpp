@@ -38,7 +38,7 @@ struct CachedValue {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
-    int64_t mtime_ns = 0;
+    timespec mtime{};
     uint32_t type = REG_NONE;
     std::string bytes;
 };
@@ -61,13 +61,9 @@ Store& store() {
     return *s;
 }
 
-int64_t mtime_ns_of(const struct stat& st) {
-    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
 bool same_file(const CachedValue& cached, const struct stat& st) {
     return cached.device == st.st_dev && cached.inode == st.st_ino && cached.size == st.st_size &&
-           cached.mtime_ns == mtime_ns_of(st);
+           time_order(cached.mtime) == time_order(st.st_mtim);
 }
 
 const char* hive_name(RegKey root) {
@@ -236,7 +232,7 @@ const CachedValue* load_value(const std::string& path) {
     value.device = st.st_dev;
     value.inode = st.st_ino;
     value.size = st.st_size;
-    value.mtime_ns = mtime_ns_of(st);
+    value.mtime = st.st_mtim;
     CachedValue& slot = store().cache[path];
     slot = std::move(value);
     return &slot;
@@ -261,12 +257,11 @@ uint32_t store_value(const std::string& folder, const std::string& path, uint32_
     struct timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     struct stat old{};
-    if (::stat(path.c_str(), &old) == 0) {
-        int64_t old_ns = mtime_ns_of(old);
-        int64_t now_ns = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-        if (now_ns <= old_ns) {
-            now.tv_sec = time_t((old_ns + 1) / 1000000000);
-            now.tv_nsec = long((old_ns + 1) % 1000000000);
+    if (::stat(path.c_str(), &old) == 0 && time_order(now) <= time_order(old.st_mtim)) {
+        now = old.st_mtim;  // one nanosecond after it
+        if (++now.tv_nsec == 1000000000) {
+            now.tv_nsec = 0;
+            ++now.tv_sec;
         }
     }
     struct timespec times[2] = {now, now};

@@ -42,10 +42,16 @@ bool read_file(const std::string& path, std::string& bytes) {
     return n >= 0 && bytes.size() <= max_registration_size;
 }
 
-// The file holds the time on its first line and the program on the second.
+// The file holds the time on its first line and the program on the second; lines may end in
+// CR LF, as an editor on another system writes them.
 bool parse_registration(const std::string& bytes, WakeUpRegistration& reg) {
     size_t eol = bytes.find('\n');
-    if (eol == std::string::npos || !parse_local_time(std::string_view(bytes).substr(0, eol), reg.time))
+    if (eol == std::string::npos)
+        return false;
+    std::string_view time = std::string_view(bytes).substr(0, eol);
+    if (time.ends_with('\r'))
+        time.remove_suffix(1);
+    if (!parse_local_time(time, reg.time))
         return false;
     std::string program = bytes.substr(eol + 1);
     while (!program.empty() && (program.back() == '\n' || program.back() == '\r'))
@@ -80,28 +86,33 @@ std::string format_local_time(const SystemTime& t) {
 }
 
 bool parse_local_time(std::string_view text, SystemTime& time) {
-    // Exactly "YYYY-MM-DD HH:MM:SS".
-    static constexpr char pattern[] = "dddd-dd-dd dd:dd:dd";
-    if (text.size() != sizeof pattern - 1)
+    // Exactly "YYYY-MM-DD HH:MM:SS"; a year from 10000 on has a fifth digit.
+    static constexpr std::string_view pattern = "dddd-dd-dd dd:dd:dd";
+    const size_t extra = text.size() == pattern.size() + 1 ? 1 : 0;
+    if (text.size() != pattern.size() + extra)
         return false;
     for (size_t i = 0; i < text.size(); ++i) {
-        bool digit = text[i] >= '0' && text[i] <= '9';
-        if (pattern[i] == 'd' ? !digit : text[i] != pattern[i])
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        const bool wants_digit = i < extra || pattern[i - extra] == 'd';
+        if (wants_digit ? !digit : text[i] != pattern[i - extra])
             return false;
     }
     auto number = [&](size_t at, size_t length) {
-        uint16_t value = 0;
+        uint32_t value = 0;
         for (size_t i = at; i < at + length; ++i)
-            value = static_cast<uint16_t>(value * 10 + (text[i] - '0'));
+            value = value * 10 + uint32_t(text[i] - '0');
         return value;
     };
+    const uint32_t year = number(0, 4 + extra);
+    if (year > UINT16_MAX)
+        return false;
     SystemTime parsed;
-    parsed.year = number(0, 4);
-    parsed.month = number(5, 2);
-    parsed.day = number(8, 2);
-    parsed.hour = number(11, 2);
-    parsed.minute = number(14, 2);
-    parsed.second = number(17, 2);
+    parsed.year = uint16_t(year);
+    parsed.month = uint16_t(number(5 + extra, 2));
+    parsed.day = uint16_t(number(8 + extra, 2));
+    parsed.hour = uint16_t(number(11 + extra, 2));
+    parsed.minute = uint16_t(number(14 + extra, 2));
+    parsed.second = uint16_t(number(17 + extra, 2));
     uint64_t file_time = 0;
     if (!system_time_to_file_time(parsed, file_time) || !file_time_to_system_time(file_time, parsed))
         return false;

@@ -26,8 +26,13 @@
 namespace plat {
 namespace {
 
+// Instants are counted in milliseconds since 1970: registrations name years from 1601 to
+// 30827, which a count of nanoseconds cannot hold.
+constexpr int64_t ms_per_second = 1000;
 constexpr int64_t ns_per_ms = 1000000;
-constexpr int64_t ns_per_second = 1000000000;
+// A timer keeps its expiry in nanoseconds since 1970, so it reaches no later than April
+// 2262; a registration after that is not armed and waits for the service's look each minute.
+constexpr int64_t latest_armable_ms = (INT64_MAX / (ns_per_ms * ms_per_second) - 1) * ms_per_second;
 constexpr int longest_sleep_ms = 60 * 1000;   // re-evaluate at least once a minute
 // Beyond the largest step a zone's offset has ever made (a whole day), on either side.
 constexpr int64_t offset_reach_seconds = 2 * 24 * 3600;
@@ -140,20 +145,20 @@ void drop_capabilities(bool keep_wake_alarm) {
     ::syscall(SYS_capset, &header, data);
 }
 
-int64_t wall_clock_ns() {
+int64_t wall_clock_ms() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    return int64_t(now.tv_sec) * ns_per_second + now.tv_nsec;
+    return int64_t(now.tv_sec) * ms_per_second + now.tv_nsec / ns_per_ms;
 }
 
-// The instant a local time stands for, in nanoseconds since 1970 on the wall clock's scale.
+// The instant a local time stands for, in milliseconds since 1970 on the wall clock's scale.
 int64_t instant_of(const SystemTime& local) {
-    return wake_up_detail::utc_seconds_of_local_time(local) * ns_per_second + local.milliseconds * ns_per_ms;
+    return wake_up_detail::utc_seconds_of_local_time(local) * ms_per_second + local.milliseconds;
 }
 
-// "YYYY-MM-DD HH:MM:SS UTC" of an instant in nanoseconds since 1970.
-std::string format_utc(int64_t instant_ns) {
-    const time_t seconds = time_t(instant_ns / ns_per_second);
+// "YYYY-MM-DD HH:MM:SS UTC" of a registration's instant (whole seconds) in milliseconds since 1970.
+std::string format_utc(int64_t instant_ms) {
+    const time_t seconds = time_t(instant_ms / ms_per_second);
     tm fields{};
     ::gmtime_r(&seconds, &fields);
     char text[32];
@@ -204,15 +209,17 @@ public:
     int fd() const { return fd_; }
     bool alarm() const { return alarm_; }
     // Arms the timer at an instant of the wall clock; one not ahead of it is
-    // never armed, or the real-time clock would wake the machine over and over.
-    bool arm_at(int64_t wall_ns) {
-        if (fd_ < 0 || wall_ns <= wall_clock_ns()) {
+    // never armed, or the real-time clock would wake the machine over and over,
+    // and neither is one beyond the timer's reach, which it would take for its
+    // last instant.
+    bool arm_at(int64_t wall_ms) {
+        if (fd_ < 0 || wall_ms <= wall_clock_ms() || wall_ms > latest_armable_ms) {
             disarm();
             return false;
         }
         itimerspec spec{};
-        spec.it_value.tv_sec = time_t(wall_ns / ns_per_second);
-        spec.it_value.tv_nsec = long(wall_ns % ns_per_second);
+        spec.it_value.tv_sec = time_t(wall_ms / ms_per_second);
+        spec.it_value.tv_nsec = long(wall_ms % ms_per_second * ns_per_ms);
         return ::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr) == 0;
     }
     void disarm() {
@@ -337,7 +344,7 @@ int run_wake_up_service() {
         // rules give it, so a change of the clocks before it moves nothing, and
         // a new zone or offset is taken at the next pass. Under a fake clock the
         // fake local time is read in the zone the same way.
-        const int64_t wall = wall_clock_ns();
+        const int64_t wall = wall_clock_ms();
         const int64_t now = fake_clock_active() ? instant_of(local_time()) : wall;
         bool fired = false;
         const SystemTime* next = nullptr;
@@ -354,12 +361,18 @@ int run_wake_up_service() {
         }
         if (fired || !next)
             continue;
-        int64_t wait_ms = earliest > now ? (earliest - now + ns_per_ms - 1) / ns_per_ms : 0;
+        int64_t wait_ms = earliest > now ? earliest - now : 0;
         int timeout = wait_ms < longest_sleep_ms ? int(wait_ms) : longest_sleep_ms;
         if (timeout == 0)
             timeout = 1000;   // due but could not be taken out: do not spin
-        bool armed = wake_timer.arm_at(earliest + (wall - now));
-        status.write(wake_timer.alarm(), armed ? format_local_time(*next) + " (" + format_utc(earliest) + ")" : std::string());
+        const int64_t wall_at = earliest + (wall - now);
+        const std::string next_text = format_local_time(*next) + " (" + format_utc(earliest);
+        if (wake_timer.arm_at(wall_at))
+            status.write(wake_timer.alarm(), next_text + ")");
+        else if (wall_at > latest_armable_ms)
+            status.write(wake_timer.alarm(), next_text + ", beyond the clock's reach: looked at every minute)");
+        else
+            status.write(wake_timer.alarm(), std::string());
         pollfd fds[4] = {{notify, POLLIN, 0},
                          {clock_timer, POLLIN, 0},
                          {wake_timer.fd(), POLLIN, 0},

@@ -94,6 +94,13 @@ TEST_F(WakeUpTest, RefusesTimesTheCalendarLacks) {
     EXPECT_FALSE(plat::parse_local_time("2026-03-07 8:00:00", parsed));
     EXPECT_FALSE(plat::parse_local_time("2026-03-07 08:00:00 ", parsed));
     EXPECT_TRUE(plat::parse_local_time("2024-02-29 23:59:59", parsed));
+    // The calendar ends in 30827; a registration may name any of its years, and none beyond.
+    ASSERT_TRUE(plat::parse_local_time("30827-12-31 23:59:59", parsed));
+    ASSERT_TRUE(plat::register_wake_up(program, parsed));
+    EXPECT_EQ(registered(program), "30827-12-31 23:59:59");
+    plat::cancel_wake_up(program);
+    EXPECT_FALSE(plat::parse_local_time("30828-01-01 00:00:00", parsed));
+    EXPECT_FALSE(plat::parse_local_time("70000-01-01 00:00:00", parsed));
 }
 
 TEST_F(WakeUpTest, DamagedRegistrationFileIsIgnored) {
@@ -102,6 +109,17 @@ TEST_F(WakeUpTest, DamagedRegistrationFileIsIgnored) {
         std::ofstream(entry.path()) << "2026-13-07 08:00:00\n";
     EXPECT_EQ(registered(program), "none");
     EXPECT_TRUE(plat::list_wake_ups().empty());
+}
+
+// Written by an editor that ends lines with CR LF.
+TEST_F(WakeUpTest, RegistrationWithCrLfLinesIsReadAsAnyOther) {
+    std::filesystem::create_directories(plat::wake_up_folder());
+    std::ofstream(plat::wake_up_folder() + "/edited.wakeup") << "2026-03-07 07:59:00\r\n" << plat::to_utf8(program) << "\r\n";
+    const auto all = plat::list_wake_ups();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(plat::format_local_time(all[0].time), "2026-03-07 07:59:00");
+    EXPECT_EQ(all[0].program, program);
+    std::filesystem::remove(plat::wake_up_folder() + "/edited.wakeup");
 }
 
 // A registration is written through a temporary file; one left by a writer that was killed is

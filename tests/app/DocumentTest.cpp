@@ -151,6 +151,42 @@ TEST_F(DocumentTest, UnreadableAlarmFileIsKeptAsideWholeAndTheUserIsToldOnce) {
     EXPECT_EQ(read("alarms.ini.bad"), bad[0]);
 }
 
+// alarms.ini kept in a synced folder behind a link: the list loads through it and saves go to
+// that file, the link staying. A link that leads nowhere (its file gone, or a link to itself) is
+// unreadable like any other alarms.ini: kept aside, and the user told.
+TEST_F(DocumentTest, AlarmFileBehindALinkIsSavedThroughItAndALinkToNothingIsKeptAside) {
+    namespace fs = std::filesystem;
+    clear_alarm_files();
+    write("synced/alarms.ini", "<Alarms>" + once_alarm_xml("2026 3 9", "linked") + "</Alarms>");
+    fs::create_symlink("synced/alarms.ini", app_file("alarms.ini"));
+    {
+        Document document;
+        ASSERT_EQ(document.alarm_count(), 1);
+        document.add_alarm(make_alarm(periodicity_everyday, "2026-03-07 00:00:00", 8, 0, L"new"));
+    }
+    EXPECT_TRUE(fs::is_symlink(app_file("alarms.ini")));
+    const std::string saved = read("synced/alarms.ini");
+    EXPECT_NE(saved.find("linked"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("new"), std::string::npos) << saved;
+
+    for (const std::string to : {"synced/gone.ini", "alarms.ini"}) {
+        clear_alarm_files();
+        fs::create_symlink(to, app_file("alarms.ini"));
+        Notices notices;
+        {
+            Document document;
+            EXPECT_EQ(document.alarm_count(), 0) << to;
+            notices.listen(document);
+            document.add_alarm(make_alarm(periodicity_everyday, "2026-03-07 00:00:00", 8, 0, L"new"));
+        }
+        EXPECT_EQ(notices.texts, Texts{"kept alarms.ini.bad"}) << to;
+        EXPECT_EQ(fs::read_symlink(app_file("alarms.ini.bad")), to);
+        EXPECT_FALSE(fs::is_symlink(app_file("alarms.ini"))) << to;
+        EXPECT_NE(read("alarms.ini").find("new"), std::string::npos) << to;
+    }
+    fs::remove_all(app_file("synced"));
+}
+
 TEST_F(DocumentTest, WithEveryAsideNameTakenTheOldestCopyMakesRoom) {
     clear_alarm_files();
     const auto now = std::filesystem::file_time_type::clock::now();

@@ -97,6 +97,20 @@ TEST(Xml, TextBesideTheTopElementStaysForTheReaderToJudge) {
     EXPECT_EQ(xml_node_name(xml_child_at(document, 3)), L"#cdata-section");
 }
 
+// Text after the top element is read whole, and a round trip keeps every character of it.
+TEST(Xml, TextAfterTheTopElementSurvivesARoundTrip) {
+    write_root_file("after.xml", "<a></a>am");
+    XmlNode document = xml_load_document(L"\\after.xml");
+    for (int trip = 0; trip < 2; ++trip) {
+        ASSERT_FALSE(document.is_null()) << trip;
+        ASSERT_EQ(xml_child_count(document), 2) << trip;
+        EXPECT_EQ(xml_node_name(xml_child_at(document, 1)), L"#text") << trip;
+        ASSERT_TRUE(xml_save_document(document, L"\\after.xml"));
+        EXPECT_NE(read_root_file("after.xml").find("<a />am"), std::string::npos) << read_root_file("after.xml");
+        document = xml_load_document(L"\\after.xml");
+    }
+}
+
 TEST(Xml, LoadsUtf16AndUtf8WithByteOrderMarks) {
     const std::string text = "<Dictionary><h7 value='x\xC3\xA9'/></Dictionary>";
     write_root_file("utf8.xml", "\xEF\xBB\xBF" + text);
@@ -156,6 +170,13 @@ TEST(Xml, MissingOrBrokenFilesGiveNull) {
     EXPECT_TRUE(xml_load_document(L"\\cut.xml").is_null());
     write_root_file("text.xml", "just text");
     EXPECT_TRUE(xml_load_document(L"\\text.xml").is_null());
+    // The parser would drop a last '<' and everything from a NUL on without a word.
+    for (const std::string& stops : {std::string("<a/>x<"), std::string("<a/>x\0<b/>", 10)}) {
+        write_root_file("stops.xml", stops);
+        EXPECT_TRUE(xml_load_document(L"\\stops.xml").is_null()) << stops;
+        write_root_file("stops.xml", "\xFF\xFE" + utf16le(stops));
+        EXPECT_TRUE(xml_load_document(L"\\stops.xml").is_null()) << stops;
+    }
     std::filesystem::create_directories(root_file("folder.xml"));
     EXPECT_TRUE(xml_load_document(L"\\folder.xml").is_null());
 }

@@ -3,7 +3,7 @@
 # beyond ASCII and XML's special characters, an unknown rule, unknown elements) is loaded at start
 # and written back at "close" as the alarm list holds it; a second round leaves it byte for byte.
 # A file that is not one alarm list (not XML, another root, two lists joined) is kept aside as
-# alarms.ini.bad and the list starts empty.
+# alarms.ini.bad and the list starts empty. A once alarm centuries ahead waits for its time.
 # Usage: chimely-alarms-file.sh DEVICE-TREE TOOLS-DIR
 source "$(dirname "$0")/e2e-lib.sh"
 source "$(dirname "$0")/chimely-lib.sh"
@@ -128,4 +128,22 @@ cp "$APP/alarms.ini" "$ROOT/joined"
 round_trip
 cmp -s "$ROOT/joined" "$APP/alarms.ini.bad" || fault "two joined lists were not kept aside whole"
 [ "$(cat "$APP/alarms.ini")" = "$EMPTY_LIST" ] || fault "alarms.ini after two joined lists: $(cat "$APP/alarms.ini")"
+
+# A once alarm centuries ahead as the next alarm is registered, and the wake-up service, whose
+# timer reaches no further than 2262, keeps it waiting instead of starting the program at once.
+waits_for() { "$TOOLS/chimely-waker" status | grep -q "^next wake-up: $1 "; }
+for year in 2263 2300 9999; do
+    printf '<Alarms><Alarm><AlarmType type="once" additional="%s 6 1"/><Properties time="8 0" subject="Far"/></Alarm></Alarms>' \
+        "$year" > "$APP/alarms.ini"
+    start_chimely
+    wait_until 5 test -f "$STATE" || fail "the program did not start with an alarm in $year"
+    [[ $(registered) == "$year-06-01 08:00:00 "*Bellcue.exe ]] || fault "registered for $year: $(registered)"
+    wait_until 5 waits_for "$year-06-01 08:00:00" || fault "the service does not wait for $year: $("$TOOLS/chimely-waker" status)"
+    log_has "on_other_instance_started ='AppRunAtTime'" && fault "an alarm in $year started the program at once"
+    hand_over close
+    finish "$PID" 5
+    [ "$STATUS" -eq 0 ] || fault "status $STATUS after an alarm in $year"
+    rm -f "$STATE" "$LOG"
+done
+"$TOOLS/chimely-waker" cancel '\Program Files\Chimely\Bellcue.exe'
 passed

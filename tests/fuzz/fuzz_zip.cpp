@@ -31,10 +31,13 @@ std::vector<Entry> expected_entries(const uint8_t* data, size_t size) {
         const uint64_t name_at = at + local_header_size;
         const uint64_t data_at = name_at + u16(at + 26) + u16(at + 28);
         if (u32(at) != 0x04034b50 || data_at > size || method != 0 || (flags & 8) || compressed != stored ||
-            data_at + stored > size || u16(at + 26) == 0)
+            data_at + stored > size)
             break;
-        std::string name(reinterpret_cast<const char*>(data + name_at), u16(at + 26));
-        entries.push_back({plat::from_cp1252(name), uint32_t(data_at), stored});
+        // An entry without a name can't be asked for; the walk steps over it to the next.
+        if (u16(at + 26) != 0) {
+            std::string name(reinterpret_cast<const char*>(data + name_at), u16(at + 26));
+            entries.push_back({plat::from_cp1252(name), uint32_t(data_at), stored});
+        }
         at = data_at + stored;
     }
     return entries;

@@ -27,6 +27,9 @@ EOF
 { printf '\xff\xfe'; utf16 '<?xml version="1.0" encoding="UTF-16"?><settings><v name="x" value="é€𝄞"/></settings>'; } | seed fuzz_xml utf16.xml
 printf '<a><b c="1"><d/></b>text<e f="2" g="&#0;"/></a>' | seed fuzz_xml small.xml
 
+# Text after the top element, whose last character a round trip must keep.
+printf '<a></a>am' | seed fuzz_xml text-after.xml
+
 # Nested far deeper than any file of the system: the copy must stay linear in size.
 { for i in $(seq 2000); do printf '<a>'; done; for i in $(seq 2000); do printf '</a>'; done; } | seed fuzz_xml deep.xml
 
@@ -34,6 +37,8 @@ printf '<a><b c="1"><d/></b>text<e f="2" g="&#0;"/></a>' | seed fuzz_xml small.x
 { zip_entry 'x.txt' 'abc'; zip_entry 'deflated' 'zzzz' 8; zip_entry 'later' 'never read'; } | seed fuzz_zip method.zip
 { zip_entry 'y.txt' 'abc' 0 8; } | seed fuzz_zip descriptor.zip
 { zip_entry 'long' 'short' 0 0 4000; } | seed fuzz_zip past-end.zip
+# An entry without a name is stepped over; the ones behind it are still found.
+{ zip_entry 'first' 'one'; zip_entry '' 'nameless'; zip_entry 'last' 'two'; } | seed fuzz_zip nameless.zip
 
 { printf '\xff\xfe'; utf16 $'// comment\r\nmenuAlarm= Alarm\r\nmenuExit Exit\r\nalone\r\nnext line\r\ntitle=Chimély €\r\n'; } | seed fuzz_lng utf16.lng
 printf '// 8-bit\nkey=caf\xe9 \x80\n  spaced    text\n=empty\nkey2==x\n' | seed fuzz_lng cp1252.lng

@@ -231,6 +231,43 @@ TEST(WholeFiles, ThreadsSavingOneFileNeverMixTheirBytes) {
     EXPECT_EQ(entries, 1u);
 }
 
+// A file kept elsewhere (in a synced folder) behind a symbolic link: a save replaces the file the
+// links lead to and the links stay. Links that go round are refused and left as they are.
+TEST(WholeFiles, SaveThroughSymbolicLinksReplacesTheFileTheyLeadTo) {
+    namespace fs = std::filesystem;
+    const std::string app = process_root() + "/linked/app", synced = process_root() + "/linked/synced";
+    fs::remove_all(process_root() + "/linked");
+    write("linked/app/.keep", "");
+    write("linked/synced/alarms.ini", "old");
+    // A relative link to an absolute one.
+    fs::create_symlink(synced + "/alarms.ini", synced + "/current.ini");
+    fs::create_symlink("../synced/current.ini", app + "/alarms.ini");
+    ASSERT_TRUE(write_file_atomically(L"\\linked\\app\\alarms.ini", "new"));
+    EXPECT_TRUE(is_symbolic_link(L"\\linked\\app\\alarms.ini"));
+    EXPECT_TRUE(fs::is_symlink(synced + "/current.ini"));
+    std::string bytes;
+    EXPECT_TRUE(read_file(L"\\linked\\synced\\alarms.ini", bytes));
+    EXPECT_EQ(bytes, "new");
+    auto entries = [](const std::string& folder) { return std::distance(fs::directory_iterator(folder), {}); };
+    EXPECT_EQ(entries(app), 2);
+    EXPECT_EQ(entries(synced), 2);
+
+    // A link whose file is gone: the save makes the file.
+    fs::create_symlink("gone.ini", app + "/settings.ini");
+    ASSERT_TRUE(write_file_atomically(L"\\linked\\app\\settings.ini", "made"));
+    EXPECT_TRUE(fs::is_symlink(app + "/settings.ini"));
+    EXPECT_TRUE(read_file(L"\\linked\\app\\gone.ini", bytes));
+    EXPECT_EQ(bytes, "made");
+
+    fs::create_symlink("ring-b", app + "/ring-a");
+    fs::create_symlink("ring-a", app + "/ring-b");
+    EXPECT_FALSE(write_file_atomically(L"\\linked\\app\\ring-a", "x"));
+    EXPECT_EQ(fs::read_symlink(app + "/ring-a"), "ring-b");
+    EXPECT_TRUE(is_symbolic_link(L"\\linked\\app\\ring-a"));
+    EXPECT_FALSE(is_symbolic_link(L"\\linked\\synced\\alarms.ini"));
+    EXPECT_EQ(entries(app), 6);
+}
+
 // A save killed before its rename leaves its temporary file; the next save of that file removes
 // it, but never the temporary file of a save still running.
 TEST(WholeFiles, NextSaveRemovesTheTemporaryOfAKilledSave) {

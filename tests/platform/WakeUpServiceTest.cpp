@@ -175,10 +175,52 @@ TEST_F(WakeUpService, PastRegistrationsFireWithoutArming) {
         seen += status();
         return seen.find("next wake-up: 2026-03-07 09:00:00") != std::string::npos;
     });
-    EXPECT_EQ(started(), "2026-03-07 07:00:00\n");
+    // The program starts on its own: its line may follow the status.
+    EXPECT_TRUE(wait_for([] { return started() == "2026-03-07 07:00:00\n"; })) << started();
     EXPECT_NE(seen.find("next wake-up: 2026-03-07 09:00:00"), std::string::npos) << seen;
     EXPECT_EQ(seen.find("next wake-up: 2026-03-07 07:00:00"), std::string::npos) << seen;
     plat::cancel_wake_up(L"\\Program Files\\Chimely\\Other.exe");
+}
+
+// A registration may name any year from 1601 to 30827. One already past fires at once; one
+// beyond the timer's reach (April 2262) is not armed but waits, looked at again, until it is due.
+TEST_F(WakeUpService, RegistrationsAcrossTheWholeCalendarFireOnlyWhenDue) {
+    TimeZone utc("UTC");
+    auto date = [](int year, int month, int day, int hour, int minute, int second) {
+        plat::SystemTime time = at(hour, minute, second);
+        time.year = uint16_t(year);
+        time.month = uint16_t(month);
+        time.day = uint16_t(day);
+        return time;
+    };
+    const std::string folder = process_root() + "/Program Files/Chimely/";
+    const wchar_t* const others[] = {L"\\Program Files\\Chimely\\First.exe", L"\\Program Files\\Chimely\\Later.exe",
+                                     L"\\Program Files\\Chimely\\Last.exe"};
+    for (const char* name : {"First.exe", "Later.exe", "Last.exe"})
+        std::filesystem::copy_file(folder + "Bellcue.exe", folder + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(plat::register_wake_up(others[0], date(1601, 1, 1, 0, 0, 0)));
+    ASSERT_TRUE(plat::register_wake_up(program, date(2263, 1, 1, 7, 0, 0)));
+    ASSERT_TRUE(plat::register_wake_up(others[1], date(9999, 12, 31, 23, 59, 59)));
+    ASSERT_TRUE(plat::register_wake_up(others[2], date(30827, 12, 31, 23, 59, 59)));
+    start();
+    EXPECT_TRUE(wait_for([] {
+        return status().find("next wake-up: 2263-01-01 07:00:00 (2263-01-01 07:00:00 UTC, beyond the clock's reach") !=
+               std::string::npos;
+    })) << status();
+    EXPECT_TRUE(wait_for([] { return started() == "1601-01-01 00:00:00\n"; })) << started();
+
+    // The clock reaches 2263: only that registration is due.
+    uint64_t from = 0, to = 0;
+    plat::system_time_to_file_time(at(8, 0, 0), from);
+    plat::system_time_to_file_time(date(2263, 1, 1, 7, 0, 0), to);
+    plat::advance_fake_clock((to - from) / plat::file_time_per_ms);
+    EXPECT_TRUE(wait_for([] { return started() == "1601-01-01 00:00:00\n2263-01-01 07:00:00\n"; })) << started();
+    EXPECT_TRUE(wait_for([] { return status().find("next wake-up: 9999-12-31 23:59:59 (") != std::string::npos; }))
+        << status();
+    EXPECT_EQ(plat::list_wake_ups().size(), 2u);
+    for (const wchar_t* other : others)
+        plat::cancel_wake_up(other);
 }
 
 TEST_F(WakeUpService, ArmsAtTheInstantOfTheLocalTimeOnTheSpringDay) {

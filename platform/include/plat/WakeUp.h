@@ -49,8 +49,8 @@ std::string wake_up_service_status();
 // starts it late. Nothing when it is unset or not a valid time.
 std::optional<SystemTime> wake_up_due_time();
 
-// "YYYY-MM-DD HH:MM:SS"; parse_local_time refuses anything else, and dates
-// the calendar does not have.
+// "YYYY-MM-DD HH:MM:SS", with five digits for a year from 10000 on;
+// parse_local_time refuses anything else, and dates the calendar does not have.
 std::string format_local_time(const SystemTime& time);
 bool parse_local_time(std::string_view text, SystemTime& time);
 
