@@ -80,21 +80,20 @@ give_up() {
 }
 # await SECONDS WHAT COMMAND...: polls every 0.1 s until COMMAND succeeds; gives up naming WHAT.
 await() {
-    local seconds=$1 what=$2 tries=$(($1 * 10))
+    local seconds=$1 what=$2 deadline=$((SECONDS + $1))
     shift 2
     until "$@" > /dev/null 2>&1; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || give_up "no $what within $seconds s"
+        [ "$SECONDS" -lt "$deadline" ] || give_up "no $what within $seconds s"
         sleep 0.1
     done
 }
 
-await 20 "answer from the server's pulse layer (pactl info)" pactl info
+await 30 "answer from the pulse server (pactl info)" pactl info
 if [ "$kind" = pipewire ]; then
     # The pulse layer answers before the session manager has published the default devices;
     # until then setting the default sink fails with "Not supported".
     session_manager_ready() { [[ $(timeout 10 pw-metadata -n default 2> /dev/null) == *'Found "default"'* ]]; }
-    await 20 "\"default\" metadata from the session manager (pw-metadata -n default)" session_manager_ready
+    await 30 "\"default\" metadata from the session manager (pw-metadata -n default)" session_manager_ready
     # The null sink as the default sink; a step that fails is tried again, a bounded number of times.
     null_sink_is_default() { [ "$(pactl get-default-sink 2> /dev/null)" = chimely_null ]; }
     tried=()
