@@ -16,7 +16,7 @@ cat heard.txt
 read -r s e < heard.txt
 # Written at once, reset after 0.5 s: what is heard ends within the device's latency of the reset.
 awk -v d="$(awk -v s="$s" -v e="$e" 'BEGIN { print e - s }')" 'BEGIN { exit !(d > 0.3 && d < 0.8) }' ||
-    fail "the tone lasted $s..$e s, not about half a second of its three"
+    fail "the tone was heard from $s s to $e s, against 0.3..0.8 s long (reset after 0.5 s of its three)"
 
 "$3" decode '\Program Files\Chimely\sounds\chime.wav' '\ref.wav'
 record_start chime.wav
@@ -26,6 +26,8 @@ record_stop
 read -r rs re <<< "$(segments ref.wav | awk 'NR == 1 { s = $1 } { e = $2 } END { print s, e }')"
 read -r cs ce <<< "$(segments chime.wav | awk 'NR == 1 { s = $1 } { e = $2 } END { print s, e }')"
 echo "chime heard $cs..$ce s, recorded $rs..$re s"
-awk -v a="$(awk -v s="$cs" -v e="$ce" 'BEGIN { print e - s }')" -v b="$(awk -v s="$rs" -v e="$re" 'BEGIN { print e - s }')" \
-    'BEGIN { exit !(a - b > -0.04 && a - b < 0.04) }' || fail "the chime was not heard whole"
+heard=$(awk -v s="$cs" -v e="$ce" 'BEGIN { print e - s }')
+recorded=$(awk -v s="$rs" -v e="$re" 'BEGIN { print e - s }')
+awk -v a="$heard" -v b="$recorded" 'BEGIN { exit !(a - b > -0.04 && a - b < 0.04) }' ||
+    fail "the chime was heard for $heard s, against its recording's $recorded s within 0.04 s"
 echo ok

@@ -19,5 +19,6 @@ segments queue.wav > heard.txt
 cat heard.txt
 echo "ten sounds of 0.25 s in ${took} s; heard $(wc -l < heard.txt)"
 [ "$(wc -l < heard.txt)" = 10 ] || fail "heard $(wc -l < heard.txt) sounds, not ten"
-awk '{ d = $2 - $1; if (d < 0.11 || d > 0.19) { print "a sound lasted " d " s"; exit 1 } }' heard.txt || fail "a sound was cut"
+cut=$(awk '{ d = $2 - $1; if (d < 0.11 || d > 0.19) printf "sound %d lasted %.3f s; ", NR, d }' heard.txt)
+[ -z "$cut" ] || fail "${cut}against 0.11..0.19 s for each 0.15 s tone"
 echo ok

@@ -20,10 +20,10 @@ dbus-daemon --config-file=/usr/share/dbus-1/session.conf --address="unix:path=$d
     --nofork --nopidfile > "$dir/dbus.log" 2>&1 < /dev/null &
 echo $! >> "$state/pid"
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$dir/runtime/bus
-for _ in $(seq 50); do [ -S "$dir/runtime/bus" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -S "$dir/runtime/bus" ] && break; sleep 0.1; done
 pipewire > "$dir/pipewire.log" 2>&1 < /dev/null &
 echo $! >> "$state/pid"
-for _ in $(seq 50); do [ -S "$dir/runtime/pipewire-0" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -S "$dir/runtime/pipewire-0" ] && break; sleep 0.1; done
 wireplumber > "$dir/wireplumber.log" 2>&1 < /dev/null &
 echo $! >> "$state/pid"
 pipewire-pulse > "$dir/pipewire-pulse.log" 2>&1 < /dev/null &

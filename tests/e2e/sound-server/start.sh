@@ -15,7 +15,7 @@ skip() { echo "$*" > "$state/skip"; echo "sound server unavailable: $*"; exit 0;
 
 case $kind in
 pulseaudio) need="pulseaudio pactl parec" ;;
-pipewire) need="pipewire pipewire-pulse wireplumber pactl parec" ;;
+pipewire) need="pipewire pipewire-pulse wireplumber pw-metadata pactl parec" ;;
 *) echo "unknown sound server $kind" >&2; exit 2 ;;
 esac
 for tool in $need; do
@@ -69,36 +69,58 @@ pipewire)
 esac
 
 export PULSE_SERVER=unix:$socket
-for _ in $(seq 100); do
-    if pactl info > /dev/null 2>&1; then
-        if [ "$kind" = pipewire ]; then
-            # The pulse layer answers before it can load modules ("Not supported" until then).
-            for _ in $(seq 100); do
-                pactl load-module module-null-sink sink_name=chimely_null rate=44100 channels=2 > /dev/null 2>&1 && break
-                sleep 0.1
-            done
-            for _ in $(seq 50); do
-                pactl list short sinks 2> /dev/null | grep -qw chimely_null && break
-                sleep 0.1
-            done
-            pactl set-default-sink chimely_null
-            [ "$(pactl get-default-sink)" = chimely_null ] || { echo "the null sink did not come up" >&2; exit 1; }
+# Each wait is bounded only to catch what never comes: a loaded machine may take seconds.
+give_up() {
+    echo "$*" >&2
+    for log in "$dir"/*.log; do
+        echo "--- $(basename "$log"), its end:" >&2
+        tail -n 20 "$log" >&2
+    done
+    exit 1
+}
+# await SECONDS WHAT COMMAND...: polls every 0.1 s until COMMAND succeeds; gives up naming WHAT.
+await() {
+    local seconds=$1 what=$2 deadline=$((SECONDS + $1))
+    shift 2
+    until "$@" > /dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || give_up "no $what within $seconds s"
+        sleep 0.1
+    done
+}
+
+await 30 "answer from the pulse server (pactl info)" pactl info
+if [ "$kind" = pipewire ]; then
+    # The pulse layer answers before the session manager has published the default devices;
+    # until then setting the default sink fails with "Not supported".
+    session_manager_ready() { [[ $(timeout 10 pw-metadata -n default 2> /dev/null) == *'Found "default"'* ]]; }
+    await 30 "\"default\" metadata from the session manager (pw-metadata -n default)" session_manager_ready
+    # The null sink as the default sink; a step that fails is tried again, a bounded number of times.
+    null_sink_is_default() { [ "$(pactl get-default-sink 2> /dev/null)" = chimely_null ]; }
+    tried=()
+    for attempt in $(seq 10); do
+        sinks=$(pactl list short sinks 2>&1) || true
+        if ! grep -qw chimely_null <<< "$sinks"; then
+            out=$(pactl load-module module-null-sink sink_name=chimely_null rate=44100 channels=2 2>&1) ||
+                { tried+=("attempt $attempt: load-module: $out"); sleep 1; continue; }
         fi
-        pactl info | grep -E 'Server Name|Default S'
-        # An idle null sink renders in blocks of seconds, where a sound card keeps its period: a
-        # low-latency listener on its monitor keeps it rendering as a desktop's sink does.
-        parec --latency-msec=10 -d "$(pactl get-default-sink).monitor" > /dev/null 2>&1 < /dev/null &
-        echo $! >> "$state/pid"
-        # Ready once a listener gets the sink's sound in real time.
-        for _ in $(seq 20); do
-            bytes=$(timeout 0.5 parec --latency-msec=10 --format=s16le --rate=8000 --channels=1 | wc -c || true)
-            [ "$bytes" -ge 6000 ] && exit 0
-        done
-        echo "the sound server's sink does not run in real time" >&2
-        exit 1
-    fi
-    sleep 0.1
+        out=$(pactl set-default-sink chimely_null 2>&1) ||
+            { tried+=("attempt $attempt: set-default-sink: $out (sinks: $(pactl list short sinks 2>&1 | awk '{ print $2 }' | xargs))"); sleep 1; continue; }
+        for _ in $(seq 20); do null_sink_is_default && break; sleep 0.1; done
+        null_sink_is_default && break
+        tried+=("attempt $attempt: the default sink is \"$(pactl get-default-sink 2>&1)\", not chimely_null")
+        sleep 1
+    done
+    [ ${#tried[@]} = 0 ] || printf 'retried: %s\n' "${tried[@]}"
+    null_sink_is_default || give_up "the null sink did not become the default sink in 10 attempts: $(printf '%s; ' "${tried[@]}")"
+fi
+pactl info | grep -E 'Server Name|Default S'
+# An idle null sink renders in blocks of seconds, where a sound card keeps its period: a
+# low-latency listener on its monitor keeps it rendering as a desktop's sink does.
+parec --latency-msec=10 -d "$(pactl get-default-sink).monitor" > /dev/null 2>&1 < /dev/null &
+echo $! >> "$state/pid"
+# Ready once a listener gets the sink's sound in real time: 0.5 s at 8000 Hz is 8000 bytes.
+for _ in $(seq 40); do
+    bytes=$(timeout 0.5 parec --latency-msec=10 --format=s16le --rate=8000 --channels=1 | wc -c || true)
+    [ "$bytes" -ge 6000 ] && exit 0
 done
-echo "the sound server did not come up" >&2
-cat "$dir"/*.log >&2 || true
-exit 1
+give_up "the sink does not run in real time: a listener got $bytes of 8000 bytes in 0.5 s, 40 times"
