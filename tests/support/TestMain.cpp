@@ -1,6 +1,8 @@
 #include "TempRoot.h"
 
 #include "plat/Clock.h"
+#include "plat/Messages.h"
+#include "plat/Paint.h"
 #include "plat/Paths.h"
 #include "plat/Screen.h"
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,20 @@ void use_fresh_root() {
     plat::set_device_root("");
 }
 
+// Takes what the test left in the calling thread's queue and names it ("message 956 for window 0"),
+// so that a test which does not take its own messages fails itself, not a later one that reads them.
+// A window left with a region to paint is validated, as its painting would have done.
+std::string take_leftover_messages() {
+    std::ostringstream names;
+    plat::MSG msg;
+    for (int taken = 0; taken < 100 && plat::peek_message(msg, nullptr, 0, 0, plat::PM_REMOVE); ++taken) {
+        names << (taken ? ", " : "") << "message " << msg.message << " for window " << msg.hwnd;
+        if (msg.message == plat::WM_PAINT)
+            plat::validate_rect(msg.hwnd, nullptr);
+    }
+    return names.str();
+}
+
 // A test binary may run whole, in any order: every test gets a device root of its own, and the
 // process-wide state that tests change (environment, root, program name, clock, screen profile)
 // is put back after it, so that no test sees what another one left.
@@ -53,6 +70,9 @@ public:
     }
 
     void OnTestEnd(const testing::TestInfo&) override {
+        const std::string leftovers = take_leftover_messages();
+        if (!leftovers.empty())
+            ADD_FAILURE() << "The test left messages in its thread's queue: " << leftovers;
         for (const auto& [name, value] : environment_now())
             if (!environment_.count(name))
                 unsetenv(name.c_str());
