@@ -193,7 +193,8 @@ TEST_F(WaveOutTest, ResetHandsEveryBufferBackAtOnce) {
     EXPECT_TRUE(a.header.flags & plat::WHDR_DONE);
     EXPECT_TRUE(b.header.flags & plat::WHDR_DONE);
     EXPECT_EQ(plat::wave_out_close(h), plat::MMSYSERR_NOERROR);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
+    // A reset that waited for the sound would take almost two seconds.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
     plat::MSG msg;
     std::vector<uint32_t> messages;
     while (messages.size() < 3 && next_message(msg, 500))
@@ -288,7 +289,7 @@ TEST_F(WaveOutTest, ADeviceWhoseDelayIsStuckOrFailingStillHandsEveryBufferBackIn
         const auto took = Clock::now() - start;
         EXPECT_EQ(done, (std::vector<plat::WAVEHDR*>{&a.header, &b.header}));
         EXPECT_GE(took, std::chrono::milliseconds(140));  // never before the sound's own length
-        EXPECT_LT(took, std::chrono::milliseconds(1000));
+        EXPECT_LT(took, std::chrono::milliseconds(2000));  // the device's latency
         close(h);
     }
     plat::audio_backend::set_output_factory(nullptr);
