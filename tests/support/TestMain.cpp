@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -38,9 +39,23 @@ std::map<std::string, std::string> environment_now() {
     return variables;
 }
 
+// The root of the running test, for the test programs that it starts.
+constexpr char test_root_variable[] = "CHIMELY_TEST_ROOT";
+
+// A test program started by a test (a death test's child, a helper) may end without cleaning up,
+// so its roots lie in the root of the test that started it, which goes with that test.
+std::string parent_of_roots() {
+    static const std::string parent = [] {
+        const char* test_root = std::getenv(test_root_variable);
+        return test_root && std::filesystem::is_directory(test_root) ? std::string(test_root) : std::string();
+    }();
+    return parent;
+}
+
 void use_fresh_root() {
-    g_root = std::make_unique<TempRoot>();
+    g_root = std::make_unique<TempRoot>(parent_of_roots());
     setenv("CHIMELY_ROOT", g_root->path().c_str(), 1);
+    setenv(test_root_variable, g_root->path().c_str(), 1);
     plat::set_device_root("");
 }
 
