@@ -63,7 +63,8 @@ TEST_F(PlayerToolTest, RecordTakesTheMicrophoneFileIntoEachFormat) {
     const auto recorded = wav_samples(read_file("out.wav"));
     ASSERT_FALSE(recorded.empty());
     const auto microphone = tone(440, 8000, 22050);
-    std::vector<int16_t> expected(microphone.begin(), microphone.begin() + long(std::min(recorded.size(), microphone.size())));
+    const size_t heard = std::min(recorded.size(), microphone.size());
+    std::vector<int16_t> expected(microphone.begin(), microphone.begin() + long(heard));
     expected.resize(recorded.size(), 0);
     EXPECT_EQ(recorded, expected);
     EXPECT_GT(read_file("note.mp3").size(), 200u);
