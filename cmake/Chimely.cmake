@@ -33,7 +33,8 @@ function(chimely_tests name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE chimely_testsupport ${ARG_LINK})
   # The test main sets CHIMELY_ROOT, CHIMELY_VIDEO, CHIMELY_AUDIO, CHIMELY_BUILD and CHIMELY_SOURCE.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # Named by their name generators, without the parameter values gtest lists beside them.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
   chimely_whole_test(${name})
 endfunction()
 

@@ -150,7 +150,7 @@ void CActiveScheduler::on_timer() {
     uint32_t now = plat::tick_count();
     bool waiting = false;
     uint32_t nearest = 0;
-    // notify() only posts, so the list does not change during the walk.
+    std::vector<Impl::RunningTimer> due;
     for (const auto& t : impl_->timers) {
         int32_t left = int32_t(t.deadline - now);
         if (left > 0) {
@@ -158,9 +158,16 @@ void CActiveScheduler::on_timer() {
                 nearest = uint32_t(left);
             waiting = true;
         } else if (!t.timer->queued_) {
-            notify(t.timer);
+            due.push_back(t);
         }
     }
+    // A loop that comes late (the process was stopped or busy) finds several timers overdue: they
+    // fire in the order of their deadlines, those due at the same time in the order they were started.
+    std::stable_sort(due.begin(), due.end(), [now](const Impl::RunningTimer& a, const Impl::RunningTimer& b) {
+        return int32_t(a.deadline - now) < int32_t(b.deadline - now);
+    });
+    for (const auto& t : due)
+        notify(t.timer);
     // A far deadline is not lost: the window timer fires at the longest wait
     // and this check runs again.
     if (waiting)

@@ -367,12 +367,20 @@ HWND get_owner(HWND hwnd) {
 }
 
 bool post_message(HWND hwnd, uint32_t message, WPARAM wparam, LPARAM lparam) {
-    std::shared_ptr<MessageQueue> queue = hwnd ? queue_of(hwnd) : own_queue();
-    if (!queue || !queue->post(MSG{hwnd, message, wparam, lparam, tick_count()})) {
-        set_last_error(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
+    const MSG msg{hwnd, message, wparam, lparam, tick_count()};
+    bool posted = false;
+    if (!hwnd) {
+        posted = own_queue()->post(msg);
+    } else {
+        // Queued under the table's lock: a window being destroyed on its own thread either
+        // takes the message with it or is gone before it is posted, never outlived by it.
+        std::lock_guard lock(table().mutex);
+        WindowEntry* w = find(hwnd);
+        posted = w && w->queue->post(msg);
     }
-    return true;
+    if (!posted)
+        set_last_error(ERROR_INVALID_WINDOW_HANDLE);
+    return posted;
 }
 
 LRESULT send_message(HWND hwnd, uint32_t message, WPARAM wparam, LPARAM lparam) {

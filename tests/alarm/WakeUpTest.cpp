@@ -33,9 +33,10 @@ void install_stub() {
     chmod(path.c_str(), 0755);
 }
 
+// Waits up to 20 s, which only a start that never comes takes, for the stub's lines.
 std::string started_lines(int expected_lines) {
     std::string text;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 400; ++i) {
         std::ifstream in(root_file("started.txt"));
         std::stringstream bytes;
         bytes << in.rdbuf();
@@ -198,7 +199,7 @@ TEST_F(WakeUpTest, OnlyOneServicePerRootAndItEndsWhenNothingIsLeft) {
 
     ASSERT_TRUE(plat::cancel_wake_up(program));
     int status = -1;
-    for (int i = 0; i < 100 && waitpid(first, &status, WNOHANG) == 0; ++i)
+    for (int i = 0; i < 400 && waitpid(first, &status, WNOHANG) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(WIFEXITED(status)) << "the service did not end";
     if (!WIFEXITED(status)) {
@@ -220,7 +221,7 @@ TEST_F(WakeUpTest, StrayRegistrationFileFiresAndDoesNotKeepTheServiceAlive) {
     if (service == 0)
         _exit(plat::run_wake_up_service());
     int status = -1;
-    for (int i = 0; i < 100 && waitpid(service, &status, WNOHANG) == 0; ++i)
+    for (int i = 0; i < 400 && waitpid(service, &status, WNOHANG) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(WIFEXITED(status)) << "the service did not end";
     if (!WIFEXITED(status)) {

@@ -53,6 +53,11 @@ private:
 class FormMainTest : public AppTest {
 protected:
     bool visible(skinner::Form& form) { return plat::is_window_visible(form.get_window()); }
+    // Closing the program asks its outermost loop to end; the test, in that loop's place, takes the request.
+    bool took_quit_request() {
+        plat::MSG msg;
+        return plat::peek_message(msg, nullptr, plat::WM_QUIT, plat::WM_QUIT, plat::PM_REMOVE);
+    }
     size_t count(const std::wstring& line) {
         const std::wstring text = log.text();
         size_t n = 0;
@@ -104,6 +109,7 @@ TEST_F(FormMainTest, AFileGoesToTheEditorAtOnceAndTheCloseButtonOnlyHidesUntilCl
         });
     });
     form.do_modal();
+    EXPECT_TRUE(took_quit_request());
     EXPECT_EQ(editors_at_once, 1);
     EXPECT_TRUE(pending_taken);
     EXPECT_TRUE(hidden_by_close_button);
@@ -128,6 +134,7 @@ TEST_F(FormMainTest, TheFirstStartsOwnTextRunsInsideTheLoopAndWakeUpsKeepQuietWh
         form.post_command_line(FormMain::close_text);
     });
     form.do_modal();
+    EXPECT_TRUE(took_quit_request());
     ASSERT_NE(ringing, nullptr);
     EXPECT_EQ(after_wake_up, std::vector<std::wstring>{L"%app_path%/note.wav"});
     EXPECT_EQ(form.event_form(), nullptr);
@@ -168,6 +175,7 @@ TEST_F(FormMainTest, TheRingingFormWaitsForTheAttentionChooserAndAWakeUpRefreshe
         });
     });
     form.do_modal();
+    EXPECT_TRUE(took_quit_request());
     EXPECT_TRUE(deferred);
     EXPECT_TRUE(editor_blocked);
     EXPECT_EQ(form.open_kind, L"attention");
@@ -195,6 +203,7 @@ TEST_F(FormMainTest, CloseEndsEveryOpenScreenNewestFirstAndThenOpensNothing) {
         });
     });
     form.do_modal();
+    EXPECT_TRUE(took_quit_request());
     EXPECT_TRUE(form.is_closing());
     EXPECT_EQ(form.event_form(), nullptr);
     EXPECT_EQ(form.pending_file(), L"%app_path%/memo.wav");
@@ -220,6 +229,7 @@ TEST_F(FormMainTest, CloseEndsAPopupMenuBeingTracked) {
         plat::destroy_menu(menu);
     });
     form.do_modal();
+    EXPECT_TRUE(took_quit_request());
     EXPECT_EQ(chosen, 0);
     EXPECT_TRUE(form.is_closing());
 }
@@ -291,6 +301,7 @@ TEST_F(FormMainTest, TheUserIsToldOfAnUnreadableAlarmFileOnceTheLoopRunsAndOfEve
         later([&] { form.post_command_line(FormMain::close_text); });
     });
     form.do_modal();
+    EXPECT_TRUE(took_quit_request());
     EXPECT_FALSE(told_before_the_loop);
     std::vector<std::wstring> told;
     const std::vector<plat::MessageBoxRecord> boxes = plat::shown_message_boxes();

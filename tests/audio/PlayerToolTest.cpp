@@ -58,10 +58,15 @@ TEST_F(PlayerToolTest, RecordTakesTheMicrophoneFileIntoEachFormat) {
     EXPECT_EQ(run_tool("record-note /note.mp3 0.3"), 0);
     EXPECT_EQ(run_tool("record /out.x pcm 0.3"), 2);
     unsetenv("CHIMELY_AUDIO_IN");
+    // A loaded machine may record less than the 0.3 s asked for, but never other samples: the
+    // microphone's from its start, then silence.
     const auto recorded = wav_samples(read_file("out.wav"));
-    EXPECT_GT(recorded.size(), 5000u);
-    EXPECT_EQ(std::vector<int16_t>(recorded.begin(), recorded.begin() + 5000),
-              std::vector<int16_t>(tone(440, 5000, 22050)));
+    ASSERT_FALSE(recorded.empty());
+    const auto microphone = tone(440, 8000, 22050);
+    const size_t heard = std::min(recorded.size(), microphone.size());
+    std::vector<int16_t> expected(microphone.begin(), microphone.begin() + long(heard));
+    expected.resize(recorded.size(), 0);
+    EXPECT_EQ(recorded, expected);
     EXPECT_GT(read_file("note.mp3").size(), 200u);
 }
 

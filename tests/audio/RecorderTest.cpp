@@ -154,16 +154,20 @@ TEST_F(RecorderTest, AskingTheRecorderForDataIsAFatalReport) {
 
 TEST_F(RecorderTest, FileRecorderKeepsTheEndOfTheVoiceNote) {
     const auto input = microphone(22050, 3);
+    const auto began = std::chrono::steady_clock::now();
     {
         FileRecorder recorder(device_path("voice.mp3"));
         recorder.start();
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         recorder.stop();
     }
+    const std::chrono::duration<double> recorded = std::chrono::steady_clock::now() - began;
     const auto decoded = decode_all(device_path("voice.mp3"));
-    // 400 ms is about 8800 frames: one whole buffer and a partly filled one.
+    // 400 ms is about 8800 frames: one whole buffer and a partly filled one, whose part is kept.
     EXPECT_GT(decoded.size(), 7000u);
-    EXPECT_LT(decoded.size(), 13000u);
+    // A loaded machine may stretch the sleep, but the file never holds more than the microphone gave
+    // meanwhile and the encoder's last frames.
+    EXPECT_LT(decoded.size(), size_t(recorded.count() * FileRecorder::sample_rate) + 4 * 576);
 }
 
 TEST_F(RecorderTest, FileRecorderWithAPathThatCannotBeCreatedDoesNothing) {

@@ -104,6 +104,17 @@ TEST_F(TimerTest, TimersFireOnceInDeadlineOrder) {
         EXPECT_FALSE(t->is_active());
 }
 
+TEST_F(TimerTest, OverdueTimersFireInDeadlineOrderWhenTheLoopComesLate) {
+    make_timer("0.4").start(0.4);
+    make_timer("0.05").start(0.05);
+    make_timer("0.3").start(0.3);
+    make_timer("0.3 again").start(0.3);  // due with the one started before it, so after it
+    make_timer("0.1").start(0.1);
+    plat::advance_fake_clock(450);  // as if the process had been stopped
+    pump_all();
+    EXPECT_EQ(fired, (std::vector<Fired>{{"0.05", 450}, {"0.1", 450}, {"0.3", 450}, {"0.3 again", 450}, {"0.4", 450}}));
+}
+
 TEST_F(TimerTest, RestartMovesTheDeadline) {
     liba::Timer& t = make_timer("t");
     t.start(0.5);

@@ -54,8 +54,14 @@ waited=$(( ($(date +%s%N) - start) / 1000000 ))
 wait "$holder"
 [ "$waited" -ge 1000 ] || fail "second lock did not wait (${waited} ms)"
 
-# Timers fire in deadline order on the message loop.
+# Timers fire in deadline order on the message loop, also those found overdue together when the
+# process wakes late (stopped from about 0.25 s to 0.45 s; wherever the stop falls, the order holds).
 expect "timers" $'1\n3\n2\n0' "$("$BASE" timers 0.4 0.05 0.3 0.1)"
+"$BASE" timers 0.4 0.05 0.3 0.1 > "$ROOT/late.txt" &
+late=$!
+sleep 0.25; kill -STOP "$late"; sleep 0.2; kill -CONT "$late"
+wait "$late" || fail "timers stopped and continued: exit $?"
+expect "timers woken late" $'1\n3\n2\n0' "$(cat "$ROOT/late.txt")"
 
 # Path text and dates.
 expect "expand" '\windows\x\y' "$("$BASE" expand '%windows%/x/y')"

@@ -243,6 +243,25 @@ TEST_F(Messages, ADestroyedWindowTakesItsTimersAndMessages) {
     EXPECT_EQ(msg.time - start, 50u);
 }
 
+TEST_F(Messages, APostFromAnotherThreadNeverOutlivesTheWindowItWasFor) {
+    for (int round = 0; round < 200; ++round) {
+        HWND doomed = make_window();
+        std::atomic<bool> posting{false};
+        std::thread poster([&] {
+            posting = true;
+            while (post_message(doomed, WM_USER + 1, 0, 0)) {
+            }
+        });
+        while (!posting)
+            std::this_thread::yield();
+        ASSERT_TRUE(destroy_window(doomed));
+        poster.join();
+        MSG msg;
+        while (peek_message(msg, nullptr, 0, 0, PM_REMOVE))
+            ASSERT_NE(msg.hwnd, doomed) << "round " << round;
+    }
+}
+
 TEST_F(Messages, ThreadMessagesReachTheThreadsOwnQueue) {
     std::atomic<int> worker_id{0};
     std::vector<WPARAM> received;

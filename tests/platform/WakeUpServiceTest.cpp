@@ -122,9 +122,9 @@ protected:
         ASSERT_TRUE(plat::register_wake_up(early, on(month, day, 2, 30)));
         ASSERT_TRUE(plat::register_wake_up(program, on(month, day, 7, 0)));
         start();
-        EXPECT_TRUE(wait_for([&] { return status().find(half_past_two) != std::string::npos; }, 2s)) << status();
+        EXPECT_TRUE(wait_for([&] { return status().find(half_past_two) != std::string::npos; })) << status();
         plat::cancel_wake_up(early);
-        EXPECT_TRUE(wait_for([&] { return status().find(seven) != std::string::npos; }, 2s)) << status();
+        EXPECT_TRUE(wait_for([&] { return status().find(seven) != std::string::npos; })) << status();
         stop();  // before the zone is put back
     }
 
@@ -161,7 +161,7 @@ TEST_F(WakeUpService, AClockJumpForwardFiresWhatBecameDueAtOnce) {
     EXPECT_EQ(started(), "");
     plat::advance_fake_clock(10 * 60 * 1000);
     // Far below the minute the service would otherwise sleep.
-    EXPECT_TRUE(wait_for([] { return started() == "2026-03-07 08:10:00\n"; }, 5s)) << started();
+    EXPECT_TRUE(wait_for([] { return started() == "2026-03-07 08:10:00\n"; })) << started();
 }
 
 // A time already past fires at once and is never armed: the real-time clock
@@ -171,9 +171,10 @@ TEST_F(WakeUpService, PastRegistrationsFireWithoutArming) {
     ASSERT_TRUE(plat::register_wake_up(L"\\Program Files\\Chimely\\Other.exe", at(9, 0, 0)));
     start();
     std::string seen;
+    // The started program writes its line some time after the service moved on to the next time.
     wait_for([&] {
         seen += status();
-        return seen.find("next wake-up: 2026-03-07 09:00:00") != std::string::npos;
+        return seen.find("next wake-up: 2026-03-07 09:00:00") != std::string::npos && started().ends_with('\n');
     });
     // The program starts on its own: its line may follow the status.
     EXPECT_TRUE(wait_for([] { return started() == "2026-03-07 07:00:00\n"; })) << started();

@@ -42,11 +42,11 @@ bool next_message(plat::MSG& msg, int timeout_ms = 3000) {
     return false;
 }
 
-// Messages left over from an earlier case in the same process.
-void drain_messages() {
+// Closing a device posts its close message to the calling thread; the test takes it, so none is left.
+void take_close_message(uint32_t close_message) {
     plat::MSG msg;
-    while (plat::peek_message(msg, nullptr, 0, 0, plat::PM_REMOVE)) {
-    }
+    ASSERT_TRUE(next_message(msg));
+    EXPECT_EQ(msg.message, close_message);
 }
 
 std::string read_file(const std::string& path) {
@@ -84,7 +84,6 @@ protected:
         std::filesystem::create_directories(dump);
         setenv("CHIMELY_AUDIO_DUMP", dump.c_str(), 1);
         plat::wave_out_set_device_volume(0, 0xFFFFFFFF);
-        drain_messages();
     }
     void TearDown() override { unsetenv("CHIMELY_AUDIO_DUMP"); }
 
@@ -99,6 +98,10 @@ protected:
         EXPECT_EQ(msg.message, plat::MM_WOM_OPEN);
         EXPECT_EQ(msg.wparam, h);
         return h;
+    }
+    void close(plat::HWAVEOUT h) {
+        ASSERT_EQ(plat::wave_out_close(h), plat::MMSYSERR_NOERROR);
+        take_close_message(plat::MM_WOM_CLOSE);
     }
     void write(plat::HWAVEOUT h, Buffer& b) {
         ASSERT_EQ(plat::wave_out_prepare_header(h, &b.header, sizeof b.header), plat::MMSYSERR_NOERROR);
@@ -175,7 +178,7 @@ TEST_F(WaveOutTest, ABufferEndingInPartOfAFrameStillComesBack) {
     plat::MSG msg;
     ASSERT_TRUE(next_message(msg, 1000));
     EXPECT_EQ(msg.message, plat::MM_WOM_DONE);
-    EXPECT_EQ(plat::wave_out_close(h), plat::MMSYSERR_NOERROR);
+    close(h);
 }
 
 TEST_F(WaveOutTest, ResetHandsEveryBufferBackAtOnce) {
@@ -190,7 +193,8 @@ TEST_F(WaveOutTest, ResetHandsEveryBufferBackAtOnce) {
     EXPECT_TRUE(a.header.flags & plat::WHDR_DONE);
     EXPECT_TRUE(b.header.flags & plat::WHDR_DONE);
     EXPECT_EQ(plat::wave_out_close(h), plat::MMSYSERR_NOERROR);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
+    // A reset that waited for the sound would take almost two seconds.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
     plat::MSG msg;
     std::vector<uint32_t> messages;
     while (messages.size() < 3 && next_message(msg, 500))
@@ -218,7 +222,7 @@ TEST_F(WaveOutTest, DeviceAndHandleVolumesScaleTheSamples) {
         s = -20000;
     write(h, b);
     ASSERT_TRUE(next_message(msg));
-    ASSERT_EQ(plat::wave_out_close(h), plat::MMSYSERR_NOERROR);
+    close(h);
     plat::wave_out_set_device_volume(0, 0xFFFFFFFF);
 
     const std::vector<int16_t> played = wav_samples(dump + "/0001.wav");
@@ -262,9 +266,7 @@ TEST_F(WaveOutTest, TheDeviceStartsOnceItHasAllThereIsAndDrainsBeforeItCloses) {
     plat::MSG msg;
     ASSERT_TRUE(next_message(msg));
     EXPECT_EQ(msg.message, plat::MM_WOM_DONE);
-    ASSERT_EQ(plat::wave_out_close(h), plat::MMSYSERR_NOERROR);
-    ASSERT_TRUE(next_message(msg));
-    EXPECT_EQ(msg.message, plat::MM_WOM_CLOSE);
+    close(h);
     // Written in chunks of 20 ms, started once the last was handed over, drained before the close.
     EXPECT_EQ(calls, (std::vector<std::string>{"write 160", "write 160", "write 160", "write 160", "start", "drain"}));
 }
@@ -287,9 +289,8 @@ TEST_F(WaveOutTest, ADeviceWhoseDelayIsStuckOrFailingStillHandsEveryBufferBackIn
         const auto took = Clock::now() - start;
         EXPECT_EQ(done, (std::vector<plat::WAVEHDR*>{&a.header, &b.header}));
         EXPECT_GE(took, std::chrono::milliseconds(140));  // never before the sound's own length
-        EXPECT_LT(took, std::chrono::milliseconds(1000));
-        EXPECT_EQ(plat::wave_out_close(h), plat::MMSYSERR_NOERROR);
-        drain_messages();
+        EXPECT_LT(took, std::chrono::milliseconds(2000));  // the device's latency
+        close(h);
     }
     plat::audio_backend::set_output_factory(nullptr);
 }
@@ -316,7 +317,6 @@ void write_wav(const std::string& path, const std::vector<int16_t>& samples, uin
 }
 
 TEST(WaveInTest, TheInputFileFillsTheBuffersInOrderAndStopReturnsThePartlyFilledOne) {
-    drain_messages();
     testing_support::TempRoot root;
     std::vector<int16_t> input(1000);
     for (size_t i = 0; i < input.size(); ++i)
@@ -368,7 +368,6 @@ TEST(WaveInTest, TheInputFileFillsTheBuffersInOrderAndStopReturnsThePartlyFilled
 }
 
 TEST(WaveInTest, AnInputFileOfAnImpossibleRateIsSilence) {
-    drain_messages();
     testing_support::TempRoot root;
     write_wav(root.file("slow.wav"), {12000, 12000, 12000}, 1);  // 1 Hz: three seconds of three samples
     setenv("CHIMELY_AUDIO_IN", root.file("slow.wav").c_str(), 1);
@@ -388,11 +387,10 @@ TEST(WaveInTest, AnInputFileOfAnImpossibleRateIsSilence) {
     ASSERT_EQ(msg.message, plat::MM_WIM_DATA);
     EXPECT_EQ(a.samples, std::vector<int16_t>(400, 0));
     EXPECT_EQ(plat::wave_in_close(h), plat::MMSYSERR_NOERROR);
-    drain_messages();
+    take_close_message(plat::MM_WIM_CLOSE);
 }
 
 TEST(WaveInTest, ResetReturnsEveryBufferAndCloseFailsWhileBuffersAreQueued) {
-    drain_messages();
     plat::HWAVEIN h = 0;
     const plat::WAVEFORMATEX f = mono16(8000);
     ASSERT_EQ(plat::wave_in_open(&h, plat::WAVE_MAPPER, &f, static_cast<std::uintptr_t>(plat::current_thread_id()), 0,
@@ -439,7 +437,6 @@ private:
 };
 
 TEST(WaveInTest, AnInputThatFailsForGoodEndsTheRecordingWithWhatItGaveAndIsReadNoMore) {
-    drain_messages();
     int reads = 0;
     plat::audio_backend::set_input_factory([&](const auto&) { return std::make_unique<FailingInput>(reads); });
     plat::HWAVEIN h = 0;
@@ -469,7 +466,7 @@ TEST(WaveInTest, AnInputThatFailsForGoodEndsTheRecordingWithWhatItGaveAndIsReadN
     EXPECT_EQ(plat::wave_in_close(h), plat::MMSYSERR_NOERROR);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "wave-in: the sound input failed, recording ends: the device is gone\n");
-    drain_messages();
+    take_close_message(plat::MM_WIM_CLOSE);
 }
 
 } // namespace

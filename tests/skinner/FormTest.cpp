@@ -362,8 +362,9 @@ TEST(Form, ALaterStartBringsTheOpenChildFormForward) {
             plat::set_foreground_window(elsewhere);
             EXPECT_EQ(plat::get_foreground_window(), elsewhere);
             copy_data(main, 0, nullptr, 0);
-            later([&] {
+            later([&, elsewhere] {
                 foreground = plat::get_foreground_window();
+                plat::destroy_window(elsewhere);
                 child.close();
                 main.close();
             });

@@ -3,6 +3,7 @@
 #include "SkinFixture.h"
 #include "skinner/Container.h"
 #include "plat/Input.h"
+#include "plat/Text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -123,7 +124,26 @@ TEST(Properties, ScaleIsTheExactOrElseTheNearestFit) {
 
 // The variants of one form for each screen and device kind: the widest
 // that fits wins, then the tallest; full-screen ones measure against the screen.
-class FormChoice : public testing::TestWithParam<std::tuple<plat::PlatformType, int, int, const wchar_t*>> {};
+struct ScreenCase {
+    plat::PlatformType platform;
+    int width;
+    int height;
+    const wchar_t* expected;
+};
+
+// "pocketpc_176x220": the case's name, the same from build to build.
+std::string screen_name(const ScreenCase& screen) {
+    static const char* const platforms[] = {"pocketpc", "pocketpc_old", "smartphone"};
+    return std::string(platforms[int(screen.platform)]) + "_" + std::to_string(screen.width) + "x" +
+           std::to_string(screen.height);
+}
+
+// How a failure names the case: its screen and the variant it expects.
+void PrintTo(const ScreenCase& screen, std::ostream* out) {
+    *out << screen_name(screen) << " choosing " << plat::to_utf8(screen.expected);
+}
+
+class FormChoice : public testing::TestWithParam<ScreenCase> {};
 
 TEST_P(FormChoice, PicksTheWidestThenTallestSuitableVariant) {
     const auto [platform, w, h, expected] = GetParam();
@@ -144,24 +164,17 @@ TEST_P(FormChoice, PicksTheWidestThenTallestSuitableVariant) {
     EXPECT_NE(impl.get_forms_log().find(L"-Other\n"), std::wstring::npos);
 }
 
-std::string screen_name(const testing::TestParamInfo<FormChoice::ParamType>& info) {
-    static const char* const platforms[] = {"pocketpc", "pocketpc_old", "smartphone"};
-    return std::string(platforms[int(std::get<0>(info.param))]) + "_" + std::to_string(std::get<1>(info.param)) +
-           "x" + std::to_string(std::get<2>(info.param));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Screens, FormChoice,
-    testing::Values(std::make_tuple(plat::PlatformType::pocketpc, 176, 220, L"Main_a"),
-                    std::make_tuple(plat::PlatformType::pocketpc, 240, 320, L"Main_b"),
-                    std::make_tuple(plat::PlatformType::pocketpc, 480, 640, L"Main_b"),
-                    std::make_tuple(plat::PlatformType::pocketpc_old, 176, 220, L"Main_a"),
-                    std::make_tuple(plat::PlatformType::pocketpc_old, 240, 320, L"Main_b"),
-                    std::make_tuple(plat::PlatformType::pocketpc_old, 480, 640, L"Main_b"),
-                    std::make_tuple(plat::PlatformType::smartphone, 176, 220, L"Main_a"),
-                    std::make_tuple(plat::PlatformType::smartphone, 240, 320, L"Main_d"),
-                    std::make_tuple(plat::PlatformType::smartphone, 480, 640, L"Main_d")),
-    screen_name);
+INSTANTIATE_TEST_SUITE_P(Screens, FormChoice,
+                         testing::Values(ScreenCase{plat::PlatformType::pocketpc, 176, 220, L"Main_a"},
+                                         ScreenCase{plat::PlatformType::pocketpc, 240, 320, L"Main_b"},
+                                         ScreenCase{plat::PlatformType::pocketpc, 480, 640, L"Main_b"},
+                                         ScreenCase{plat::PlatformType::pocketpc_old, 176, 220, L"Main_a"},
+                                         ScreenCase{plat::PlatformType::pocketpc_old, 240, 320, L"Main_b"},
+                                         ScreenCase{plat::PlatformType::pocketpc_old, 480, 640, L"Main_b"},
+                                         ScreenCase{plat::PlatformType::smartphone, 176, 220, L"Main_a"},
+                                         ScreenCase{plat::PlatformType::smartphone, 240, 320, L"Main_d"},
+                                         ScreenCase{plat::PlatformType::smartphone, 480, 640, L"Main_d"}),
+                         [](const testing::TestParamInfo<ScreenCase>& info) { return screen_name(info.param); });
 
 TEST(Properties, EqualWidthsGoToTheTallerThatFitsAndEqualSizesToTheLastVisited) {
     const std::string xml = R"(<skin id="t"><design width="240" height="320"/>

@@ -8,10 +8,11 @@
 
 namespace testing_support {
 
-TempRoot::TempRoot() {
-    char pattern[] = "/tmp/chimely-test-XXXXXX";
-    if (!mkdtemp(pattern))
-        throw std::runtime_error("mkdtemp failed");
+TempRoot::TempRoot(const std::string& parent) {
+    std::string pattern = (parent.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(parent)) /
+                          "chimely-test-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed in " + pattern);
     path_ = pattern;
 }
 

@@ -4,10 +4,11 @@
 
 namespace testing_support {
 
-// A fresh device root folder under /tmp, removed again when the object goes.
+// A fresh device root folder in the temporary folder ($TMPDIR, else /tmp) or in parent, removed
+// again when the object goes.
 class TempRoot {
 public:
-    TempRoot();
+    explicit TempRoot(const std::string& parent = "");
     ~TempRoot();
     TempRoot(const TempRoot&) = delete;
     TempRoot& operator=(const TempRoot&) = delete;

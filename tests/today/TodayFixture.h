@@ -249,13 +249,19 @@ protected:
         return lines.empty() ? L"" : lines.back();
     }
 
-    // The stand-in's record of its starts, waiting up to 5 s for the first.
+    // The stand-in's record of its starts. With wait, until its first line is whole: a loaded machine
+    // may take seconds to start it, and only a start that never comes takes 20 s.
     static std::string starts(bool wait = true) {
         const std::string path = root_file("started.txt");
-        for (int i = 0; wait && i < 100 && !std::filesystem::exists(path); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::ifstream in(path);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto read = [&] {
+            std::ifstream in(path);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        std::string text = read();
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             wait && !text.ends_with('\n') && std::chrono::steady_clock::now() < end; text = read())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return text;
     }
 
     HomeWindow home;

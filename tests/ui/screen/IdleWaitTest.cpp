@@ -99,7 +99,7 @@ TEST_F(ScreenTest, TheScreenshotSignalWakesASleepingHeadlessScreen) {
     std::thread other([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         kill(getpid(), SIGUSR1);
-        for (int i = 0; i < 200 && !std::filesystem::exists(shot); ++i)
+        for (int i = 0; i < 2000 && !std::filesystem::exists(shot); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         written_while_asleep = std::filesystem::exists(shot);
         post_thread_message(screen_thread, WM_USER, 0, 0);

@@ -119,7 +119,7 @@ TEST(System, FullScreenModeFollowsTheForegroundWindow) {
     EXPECT_TRUE(sh_full_screen(full, SHFS_HIDETASKBAR));
     destroy_window(full);
     EXPECT_FALSE(is_full_screen_window(full));
-    EXPECT_FALSE(sh_full_screen(full, SHFS_HIDETASKBAR));
+    EXPECT_FALSE(sh_full_screen(full, SHFS_HIDETASKBAR));    destroy_window(plain);
 }
 
 TEST(System, InputPanelAndDisplayEscapes) {
@@ -129,6 +129,7 @@ TEST(System, InputPanelAndDisplayEscapes) {
     EXPECT_TRUE(sh_sip_preference(window, SIP_DOWN));
     EXPECT_FALSE(sh_sip_preference(window, 7));
     EXPECT_EQ(last_sip_request(), SIP_DOWN);
+    destroy_window(window);
 
     HDC dc = get_screen_dc();
     const int escape = SETPOWERMANAGEMENT;
@@ -174,5 +175,6 @@ TEST(System, ScreenSizeChangeRemakesTheFramebufferAndTellsEveryTopLevelWindow) {
     EXPECT_EQ(last_error(), ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(set_screen_size(240, max_surface_dimension + 1));
     EXPECT_EQ(screen_profile().width, 480);
-    EXPECT_TRUE(g_setting_changes.empty());
+    EXPECT_TRUE(g_setting_changes.empty());    destroy_window(shown);
+    destroy_window(hidden);
 }
