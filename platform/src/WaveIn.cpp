@@ -80,6 +80,13 @@ public:
         std::lock_guard<std::mutex> lock(lock_);
         if (!started_)
             return;
+        // An input the clock paces holds what it captured up to now, as a device's buffer would,
+        // even where a busy machine kept the worker from taking it yet.
+        if (!input_->paced() && !failed_) {
+            std::vector<uint8_t> chunk(chunk_frames_ * size_t(format_.frame_size()));
+            while (capture_due(chunk) > 0) {
+            }
+        }
         started_ = false;
         pause_pending_ = true;
         if (!queued_.empty() && queued_.front()->bytes_recorded > 0) {
@@ -161,29 +168,39 @@ private:
                 wake_.wait(lock);
                 continue;
             }
-            size_t frames = chunk_frames_;
-            if (input_->paced()) {
-                lock.unlock();
-                frames = input_->read(chunk.data(), chunk_frames_);
-                lock.lock();
-            } else {
-                const int64_t elapsed = now_us() - clock_start_us_;
-                const uint64_t due = static_cast<uint64_t>(std::max<int64_t>(0, elapsed)) *
-                                     static_cast<uint64_t>(format_.rate) / 1000000;
-                if (due <= frames_captured_) {
+            if (!input_->paced()) {
+                if (capture_due(chunk) == 0)
                     wake_.wait_for(lock, std::chrono::milliseconds(kPollMs));
-                    continue;
-                }
-                frames = input_->read(chunk.data(), std::min<uint64_t>(chunk_frames_, due - frames_captured_));
+                continue;
             }
+            lock.unlock();
+            const size_t frames = input_->read(chunk.data(), chunk_frames_);
+            lock.lock();
             // A stop or reset while the input was read drops what came after it.
             if (!started_ || pause_pending_)
                 continue;
-            frames_captured_ += frames;
-            deliver(chunk.data(), frames * frame_size);
-            if (!input_->failure().empty())
-                give_up();
+            take(chunk, frames);
         }
+    }
+
+    // For an input the clock paces: reads and delivers, under the lock, at most a chunk of what
+    // the clock has made due since the start; the frames taken.
+    size_t capture_due(std::vector<uint8_t>& chunk) {
+        const int64_t elapsed = now_us() - clock_start_us_;
+        const uint64_t due = static_cast<uint64_t>(std::max<int64_t>(0, elapsed)) *
+                             static_cast<uint64_t>(format_.rate) / 1000000;
+        if (failed_ || due <= frames_captured_)
+            return 0;
+        const size_t frames = input_->read(chunk.data(), std::min<uint64_t>(chunk_frames_, due - frames_captured_));
+        take(chunk, frames);
+        return frames;
+    }
+
+    void take(const std::vector<uint8_t>& chunk, size_t frames) {
+        frames_captured_ += frames;
+        deliver(chunk.data(), frames * static_cast<size_t>(format_.frame_size()));
+        if (!input_->failure().empty())
+            give_up();
     }
 
     // The recording ends with what was captured: every buffer comes back with what it holds, and
