@@ -166,6 +166,13 @@ int button_at(HWND bar, POINT screen) {
     return -1;
 }
 
+// A copy of the bar's record, taken under the lock; an empty one for no bar.
+BarRecord copy_of(HWND bar) {
+    std::lock_guard lock(bars().mutex);
+    const BarRecord* record = find_locked(bar);
+    return record ? *record : BarRecord{};
+}
+
 void set_pressed(HWND bar, int index) {
     std::lock_guard lock(bars().mutex);
     if (BarRecord* record = find_locked(bar))
@@ -333,15 +340,9 @@ uint32_t MenuBar::back_key_flags(HWND bar) {
 }
 
 std::vector<RECT> MenuBar::lay_out(HWND bar, const RECT& band) {
-    std::vector<MenuBarButton> buttons;
-    std::vector<BarImage> images;
-    {
-        std::lock_guard lock(bars().mutex);
-        if (BarRecord* record = find_locked(bar)) {
-            buttons = record->buttons;
-            images = record->images;
-        }
-    }
+    const BarRecord record = copy_of(bar);
+    const std::vector<MenuBarButton>& buttons = record.buttons;
+    const std::vector<BarImage>& images = record.images;
     std::vector<RECT> places(buttons.size());
     const int s = scale();
     if (screen_profile().platform != PlatformType::pocketpc_old) {
@@ -385,15 +386,9 @@ std::vector<RECT> MenuBar::lay_out(HWND bar, const RECT& band) {
 }
 
 std::vector<MenuBar::Caption> MenuBar::captions(HWND bar, const RECT& band) {
-    std::vector<MenuBarButton> buttons;
-    std::vector<BarImage> images;
-    {
-        std::lock_guard lock(bars().mutex);
-        if (BarRecord* record = find_locked(bar)) {
-            buttons = record->buttons;
-            images = record->images;
-        }
-    }
+    const BarRecord record = copy_of(bar);
+    const std::vector<MenuBarButton>& buttons = record.buttons;
+    const std::vector<BarImage>& images = record.images;
     const std::vector<RECT> places = lay_out(bar, band);
     const bool tool_bar = screen_profile().platform == PlatformType::pocketpc_old;
     const int s = scale();
@@ -422,17 +417,10 @@ void MenuBar::paint_band(HDC dc, const RECT& band) {
     HWND bar = current();
     if (!bar)
         return;
-    std::vector<MenuBarButton> buttons;
-    std::vector<BarImage> images;
-    int pressed = -1;
-    {
-        std::lock_guard lock(bars().mutex);
-        if (BarRecord* record = find_locked(bar)) {
-            buttons = record->buttons;
-            images = record->images;
-            pressed = record->pressed;
-        }
-    }
+    const BarRecord record = copy_of(bar);
+    const std::vector<MenuBarButton>& buttons = record.buttons;
+    const std::vector<BarImage>& images = record.images;
+    const int pressed = record.pressed;
     const std::vector<RECT> places = lay_out(bar, band);
     const std::vector<Caption> shown = captions(bar, band);
     const bool live = takes_input(bar);

@@ -207,12 +207,18 @@ void MenuTracker::lay_out(Level& level) const {
     level.frame = RECT{0, 0, width, y + s};
 }
 
-bool MenuTracker::open_level(HMENU menu, POINT at, uint32_t flags) {
-    Level level;
+bool MenuTracker::take_entries(HMENU menu, Level& level) const {
     level.menu = menu;
     if (!menu_entries(menu, level.entries) || level.entries.empty())
         return false;
     lay_out(level);
+    return true;
+}
+
+bool MenuTracker::open_level(HMENU menu, POINT at, uint32_t flags) {
+    Level level;
+    if (!take_entries(menu, level))
+        return false;
     const int width = level.frame.right, height = level.frame.bottom;
     const RECT area = menu_area();
     int left = (flags & TPM_RIGHTALIGN) ? at.x - width : at.x;
@@ -225,10 +231,8 @@ bool MenuTracker::open_level(HMENU menu, POINT at, uint32_t flags) {
 
 bool MenuTracker::open_submenu(HMENU menu, int top) {
     Level level;
-    level.menu = menu;
-    if (!menu_entries(menu, level.entries) || level.entries.empty())
+    if (!take_entries(menu, level))
         return false;
-    lay_out(level);
     const int width = level.frame.right, height = level.frame.bottom;
     level.frame = place_submenu(levels_.back().frame, SIZE{width, height}, top - scale_, menu_area());
     return show_level(std::move(level));

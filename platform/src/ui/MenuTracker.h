@@ -62,6 +62,8 @@ private:
     bool show_level(Level level);
     void close_levels_after(size_t level);
     void close_all();
+    // The menu's entries into the level, laid out; false for a menu with none.
+    bool take_entries(HMENU menu, Level& level) const;
     // The level's rows, and its frame's size at the origin.
     void lay_out(Level& level) const;
     void paint(size_t level);
