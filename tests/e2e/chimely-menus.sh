@@ -2,7 +2,7 @@
 # The main menu under a real pointer: on a virtual X display with the SDL screen (240 x 320 at the
 # window's own zoom), xdotool clicks "Volume" and "Language" at the menu's left end, its middle
 # and its right end, in English and in German. Each opens its sub-menu, which lies beside the
-# menu or, where the screen has no room for it, over part of it; the button's release chooses
+# menu or, where the screen has no room for it, over part of it below its entry; the release chooses
 # nothing, so settings.ini keeps the volume and the language. Then a click on the sub-menu's
 # second entry chooses "Medium", and a press on "Volume" dragged onto the third chooses "High".
 # Usage: chimely-menus.sh DEVICE-TREE TOOLS-DIR
@@ -94,17 +94,18 @@ run() {
     done
     [ "$(volume)" = VolumeHi ] || fault "$LANGUAGE: clicks on the volume's entry set the volume $(volume)"
     [ "$(language)" = "%app_path%/$LANGUAGE" ] || fault "$LANGUAGE: clicks on the language's entry set $(language)"
-    # The sub-menu opens beside the menu's left end at the entry's height; Medium is its second entry.
+    # With no room beside the menu, the sub-menu opens at the screen's left edge just below its
+    # entry, in a frame of one pixel; Medium is its second entry, High its third.
     open_menu
     y=$(( TOP + 2 * ROW + ROW / 2 ))
     click_at 120 "$y"
     sleep 0.3
-    click_at 10 $(( y + ROW ))
+    click_at 10 $(( y + 2 * ROW + 1 ))
     wait_until 5 volume_is VolumeMedium || fault "$LANGUAGE: a click on Medium set the volume '$(volume)'"
     open_menu
     press_at 120 "$y"
     sleep 0.3
-    drag_to 10 $(( y + 2 * ROW ))
+    drag_to 10 $(( y + 3 * ROW + 1 ))
     wait_until 5 volume_is VolumeHi || fault "$LANGUAGE: a drag onto High set the volume '$(volume)'"
     hand_over close
     finish "$PID" 10

@@ -57,12 +57,20 @@ RECT menu_area() {
 
 } // namespace
 
-RECT place_submenu(const RECT& parent, SIZE size, int top, const RECT& area) {
+RECT place_submenu(const RECT& parent, const RECT& row, int border, SIZE size, const RECT& area) {
     int left = parent.right;
+    int top = row.top - border;
     if (parent.right + size.cx > area.right) {
         const bool left_fits = parent.left - size.cx >= area.left;
         const bool left_roomier = parent.left - area.left > area.right - parent.right;
         left = left_fits ? parent.left - size.cx : left_roomier ? area.left : area.right - size.cx;
+        // Over the parent, it keeps clear of the entry that opened it where it can.
+        if (!left_fits) {
+            if (row.bottom + size.cy <= area.bottom)
+                top = row.bottom;
+            else if (row.top - size.cy >= area.top)
+                top = row.top - size.cy;
+        }
     }
     left = std::max(area.left, std::min(left, area.right - size.cx));
     top = std::max(area.top, std::min(top, area.bottom - size.cy));
@@ -229,12 +237,12 @@ bool MenuTracker::open_level(HMENU menu, POINT at, uint32_t flags) {
     return show_level(std::move(level));
 }
 
-bool MenuTracker::open_submenu(HMENU menu, int top) {
+bool MenuTracker::open_submenu(HMENU menu, const RECT& row) {
     Level level;
     if (!take_entries(menu, level))
         return false;
     const int width = level.frame.right, height = level.frame.bottom;
-    level.frame = place_submenu(levels_.back().frame, SIZE{width, height}, top - scale_, menu_area());
+    level.frame = place_submenu(levels_.back().frame, row, scale_, SIZE{width, height}, menu_area());
     return show_level(std::move(level));
 }
 
@@ -389,7 +397,7 @@ void MenuTracker::activate_entry(size_t level, int entry) {
     if (e.separator() || e.greyed())
         return;
     if (HMENU submenu = e.submenu()) {
-        open_submenu(submenu, entry_screen_rect(level, size_t(entry)).top);
+        open_submenu(submenu, entry_screen_rect(level, size_t(entry)));
         return;
     }
     finish(e.id);

@@ -13,10 +13,12 @@ namespace plat::ui {
 // Posted to the menu's window: pick entry wparam of the innermost level (from 1, separators not counted).
 constexpr uint32_t menu_choose_message = WM_USER + 1;
 
-// Where a sub-menu of `size` opens beside its parent's frame, its top at `top`, within `area`:
-// on the parent's right, else on its left, so that it covers none of the parent; where neither
-// side has room, on the roomier side against the area's edge.
-RECT place_submenu(const RECT& parent, SIZE size, int top, const RECT& area);
+// Where a sub-menu of `size` opens beside its parent's frame, its first row level with the
+// parent's `row` (the entry that opens it; `border` is the frame's width), within `area`: on the
+// parent's right, else on its left, so that it covers none of the parent. Where neither side has
+// room, on the roomier side against the area's edge, below the row or else above it, so that the
+// entry stays in sight.
+RECT place_submenu(const RECT& parent, const RECT& row, int border, SIZE size, const RECT& area);
 
 // One popup menu on the screen and its loop. Each open level (the menu and
 // the sub-menus opened from it) is a window above its owner that never takes
@@ -55,10 +57,10 @@ private:
     };
 
     static LRESULT procedure(HWND window, uint32_t message, WPARAM wparam, LPARAM lparam);
-    // The first level at `at` by the alignment flags; a sub-menu beside the last level, its first
-    // entry level with the row at `top`.
+    // The first level at `at` by the alignment flags; a sub-menu beside the last level, placed
+    // by its entry's `row` (place_submenu).
     bool open_level(HMENU menu, POINT at, uint32_t flags);
-    bool open_submenu(HMENU menu, int top);
+    bool open_submenu(HMENU menu, const RECT& row);
     bool show_level(Level level);
     void close_levels_after(size_t level);
     void close_all();

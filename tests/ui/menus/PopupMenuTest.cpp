@@ -120,16 +120,22 @@ TEST_F(Menus, TheMenuLiesAtThePointByItsAlignmentAndPostsWithoutReturnCommand) {
 TEST_F(Menus, ASubMenuOpensBesideItsParentWhereTheScreenHasRoom) {
     const RECT area{0, 26, 240, 294};
     const SIZE size{80, 60};
+    // The row of the parent's entry at `top`, inside its one-pixel frame, 20 high.
     auto place = [&](RECT parent, int top) {
-        const RECT r = ui::place_submenu(parent, size, top, area);
+        const RECT row{parent.left + 1, top + 1, parent.right - 1, top + 21};
+        const RECT r = ui::place_submenu(parent, row, 1, size, area);
         return std::vector<int>{r.left, r.top, r.right, r.bottom};
     };
     // On the right where it fits, else on the left: touching the parent, covering none of it.
     EXPECT_EQ(place({20, 60, 120, 200}, 100), (std::vector<int>{120, 100, 200, 160}));
     EXPECT_EQ(place({130, 60, 240, 200}, 100), (std::vector<int>{50, 100, 130, 160}));
-    // Neither side has room: against the edge of the roomier side; never below the free part.
-    EXPECT_EQ(place({62, 60, 240, 200}, 260), (std::vector<int>{0, 234, 80, 294}));
-    EXPECT_EQ(place({0, 60, 200, 200}, 10), (std::vector<int>{160, 26, 240, 86}));
+    // Neither side has room: against the edge of the roomier side, below its entry, else above
+    // it, else where the area lets it be.
+    EXPECT_EQ(place({62, 60, 240, 200}, 100), (std::vector<int>{0, 121, 80, 181}));
+    EXPECT_EQ(place({0, 60, 200, 290}, 240), (std::vector<int>{160, 181, 240, 241}));
+    const SIZE tall{80, 250};
+    const RECT r = ui::place_submenu({0, 26, 200, 294}, {1, 100, 199, 120}, 1, tall, area);
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), (std::vector<int>{160, 44, 240, 294}));
 
     // The real menu: the edit menu's More opens on the right at the point, on the left under the right key.
     start("240x320", "pocketpc");
@@ -149,12 +155,14 @@ TEST_F(Menus, ASubMenuOpensBesideItsParentWhereTheScreenHasRoom) {
 
 TEST_F(Menus, ThePressThatOpensASubMenuChoosesOnlyWhereThePointerGoesOnInIt) {
     start("240x320", "pocketpc");
-    // A parent as wide as the screen leaves its sub-menu no room beside it: the sub-menu opens
-    // over the pointer that pressed its entry.
+    // A parent as wide as the screen leaves its sub-menu no room beside it, and one too tall to
+    // go below or above its entry opens over the pointer that pressed that entry.
     HMENU volume = create_popup_menu();
     append_menu(volume, MF_STRING, 4, L"Low");
     append_menu(volume, MF_STRING, 5, L"Medium");
     append_menu(volume, MF_STRING, 6, L"High");
+    for (uint32_t id = 7; id < 17; ++id)
+        append_menu(volume, MF_STRING, id, L"More");
     HMENU menu = create_popup_menu();
     append_menu(menu, MF_STRING, 1, L"An entry that takes the whole width of the screen");
     append_menu(menu, MF_POPUP, reinterpret_cast<std::uintptr_t>(volume), L"Volume");
@@ -169,9 +177,12 @@ TEST_F(Menus, ThePressThatOpensASubMenuChoosesOnlyWhereThePointerGoesOnInIt) {
     with_steps({press_volume,
                 [&] {
                     ASSERT_EQ(ui::MenuTracker::running()->level_count(), 2u);
-                    EXPECT_TRUE(entry(1, 0).contains(at.x, at.y));
-                    inject_pointer_move(at.x + 1, at.y + 1);
-                    inject_pointer_up(at.x + 1, at.y + 1);
+                    bool under = false;
+                    for (size_t k = 0; k < 13; ++k)
+                        under = under || entry(1, k).contains(at.x, at.y);
+                    EXPECT_TRUE(under);
+                    inject_pointer_move(at.x + 1, at.y);
+                    inject_pointer_up(at.x + 1, at.y);
                 },
                 [] { EXPECT_EQ(ui::MenuTracker::running()->level_count(), 2u); }, press(VK_ESCAPE),
                 press(VK_ESCAPE)},
