@@ -37,11 +37,22 @@ wait_log() { wait_until "$1" log_has "$2" "${3:-1}"; }
 # A process that ended is a zombie until it is waited for.
 running() { [ -e "/proc/$1" ] && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" != Z ]; }
 ended() { ! running "$1"; }
-# finish PID SECONDS: waits for its end; STATUS is its exit status.
+# finish PID SECONDS: waits for its end; STATUS is its exit status. The shell waits at once and
+# starts nothing meanwhile: a child it started after the end could take the ended process's pid
+# on a busy machine, and the shell would then forget the status. A watchdog kills what runs on.
 finish() {
-    wait_until "$2" ended "$1" || fail "process $1 still runs after $(( $2 * patience )) s"
+    local limit=$(( $2 * patience ))
+    ( trap 'kill "$sleeper" 2> /dev/null; wait "$sleeper"; exit 0' TERM
+      sleep "$limit" & sleeper=$!
+      wait "$sleeper"
+      kill -KILL "$1"
+      exit 3 ) > /dev/null 2>&1 &
+    local watchdog=$! late=0
     STATUS=0
     wait "$1" || STATUS=$?
+    kill -TERM "$watchdog" 2> /dev/null
+    wait "$watchdog" 2> /dev/null || late=$?
+    [ "$late" -ne 3 ] || fail "process $1 still ran after $limit s"
 }
 # Every program of this root that is still running (the wake-up service aside).
 programs_of_root() {
