@@ -42,15 +42,13 @@ ended() { ! running "$1"; }
 # on a busy machine, and the shell would then forget the status. A watchdog kills what runs on.
 finish() {
     local limit=$(( $2 * patience ))
-    ( trap 'kill "$sleeper" 2> /dev/null; wait "$sleeper"; exit 0' TERM
-      sleep "$limit" & sleeper=$!
-      wait "$sleeper"
-      kill -KILL "$1"
-      exit 3 ) > /dev/null 2>&1 &
+    # A program of its own, ended by SIGKILL: a subshell, or a child not yet turned into sh, would
+    # run this shell's exit trap on a catchable signal. Its sleep may outlive it, harmlessly.
+    sh -c 'sleep "$1"; kill -KILL "$2"; exit 3' - "$limit" "$1" > /dev/null 2>&1 &
     local watchdog=$! late=0
     STATUS=0
     wait "$1" || STATUS=$?
-    kill -TERM "$watchdog" 2> /dev/null
+    kill -KILL "$watchdog" 2> /dev/null || true
     wait "$watchdog" 2> /dev/null || late=$?
     [ "$late" -ne 3 ] || fail "process $1 still ran after $limit s"
 }
