@@ -69,6 +69,7 @@ const char* SDLCALL SDL_GetError(void) {
 CHIMELY_SDL_FORWARD(SDL_QuitSubSystem, (Uint32 flags), (flags))
 CHIMELY_SDL_FORWARD(SDL_SetHint, (const char* name, const char* value), (name, value))
 CHIMELY_SDL_FORWARD(SDL_GetTicks, (void), ())
+CHIMELY_SDL_FORWARD(SDL_GetCurrentVideoDriver, (void), ())
 CHIMELY_SDL_FORWARD(SDL_free, (void* memory), (memory))
 CHIMELY_SDL_FORWARD(SDL_CreateWindow, (const char* title, int x, int y, int w, int h, Uint32 flags),
                     (title, x, y, w, h, flags))

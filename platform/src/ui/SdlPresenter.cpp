@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace plat::ui {
 namespace {
@@ -119,6 +120,15 @@ bool SdlPresenter::open(std::wstring_view title, int zoom, bool fit) {
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", window_class, 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "screen: SDL video does not start: %s\n", SDL_GetError());
+        return false;
+    }
+    // When the display does not answer, SDL quietly takes a driver that draws into memory alone:
+    // its window is seen by no one, and the program would seem to run without one. Unless the
+    // user chose that driver by hand, it is no screen.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !std::getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "screen: the display does not answer (SDL offers only its %s driver)\n", driver.c_str());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     const ScreenProfile& screen = screen_profile();

@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -195,6 +197,17 @@ TEST(SdlScreen, ShowsTheScreenZoomedAndTurnsSdlEventsIntoDeviceInput) {
     SDL_SetWindowSize(sdl_window, 400, 600);
     EXPECT_TRUE(run_until([] { return screen_profile().width == 200 && screen_profile().height == 300; }));
     stop_screen();
+}
+
+// Where the display does not answer, SDL would fall back to a driver that draws into memory: the
+// program must run headless then, not behind a window no one sees.
+TEST(SdlScreen, ADisplayThatDoesNotAnswerLeavesTheProgramHeadless) {
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", ":32767", 1);  // no server answers there
+    start_screen(L"Nowhere");
+    EXPECT_EQ(presenter_kind(), PresenterKind::headless);
+    stop_screen();
+    setenv("DISPLAY", display.c_str(), 1);
 }
 
 } // namespace
