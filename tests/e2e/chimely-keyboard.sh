@@ -11,7 +11,7 @@ if [ -z "${CHIMELY_E2E_DISPLAY:-}" ]; then
         command -v "$tool" > /dev/null || { echo "$tool is missing: skipped"; exit 77; }
     done
     xvfb-run -a true 2> /dev/null || { echo "no X server starts here: skipped"; exit 77; }
-    exec env CHIMELY_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$@"
+    exec env CHIMELY_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 640x480x24 -noreset" bash "$0" "$@"
 fi
 source "$(dirname "$0")/e2e-lib.sh"
 source "$(dirname "$0")/chimely-lib.sh"
@@ -27,10 +27,7 @@ open_input
 "$WAKE_PROGRAM" >> "$ROOT/program-output.txt" 2>&1 &
 PID=$!
 LOG="$APP/Bellcue.exe.txt" HANDER=$PROGRAM
-window_id() { xdotool search --onlyvisible --class '^Chimely$' 2> /dev/null | head -1; }
-has_window() { [ -n "$(window_id)" ]; }
-wait_until 10 has_window || fail "no window of the class Chimely: $(xdotool search --name '^Chimely$' 2>&1 | head -1)"
-WINDOW=$(window_id)
+wait_for_window started
 class=$(xprop -id "$WINDOW" WM_CLASS)
 [ "$class" = 'WM_CLASS(STRING) = "Chimely", "Chimely"' ] || fault "the window's class: $class"
 xdotool windowfocus --sync "$WINDOW" || fail "the window takes no keyboard focus"

@@ -34,6 +34,22 @@ log_has() { [ "$(log_count "$1")" -ge "${2:-1}" ]; }
 # wait_log SECONDS TEXT [COUNT]: until the log holds TEXT (COUNT times).
 wait_log() { wait_until "$1" log_has "$2" "${3:-1}"; }
 
+# The program's shown window on the virtual display (SDL screen); empty while there is none.
+window_id() { xdotool search --onlyvisible --class '^Chimely$' 2> /dev/null | head -1; }
+has_window() { [ -n "$(window_id)" ]; }
+# wait_for_window WHAT: until the window shows, into WINDOW; when it never does, fails with what
+# the program said and what the display holds.
+wait_for_window() {
+    if ! wait_until 10 has_window; then
+        echo "$1: no window of the class Chimely; the program said:" >&2
+        tail -20 "$ROOT/program-output.txt" >&2 2> /dev/null || true
+        log_text | tail -20 >&2
+        echo "windows of the class, shown or not: $(xdotool search --class '^Chimely$' 2>&1 | tr '\n' ' ')" >&2
+        fail "$1: no window of the class Chimely"
+    fi
+    WINDOW=$(window_id)
+}
+
 # A process that ended is a zombie until it is waited for.
 running() { [ -e "/proc/$1" ] && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" != Z ]; }
 ended() { ! running "$1"; }

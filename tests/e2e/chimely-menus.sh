@@ -11,7 +11,7 @@ if [ -z "${CHIMELY_E2E_DISPLAY:-}" ]; then
         command -v "$tool" > /dev/null || { echo "$tool is missing: skipped"; exit 77; }
     done
     xvfb-run -a true 2> /dev/null || { echo "no X server starts here: skipped"; exit 77; }
-    exec env CHIMELY_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+    exec env CHIMELY_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
 fi
 source "$(dirname "$0")/e2e-lib.sh"
 source "$(dirname "$0")/chimely-lib.sh"
@@ -21,8 +21,6 @@ export XDG_RUNTIME_DIR=$ROOT/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 HOT="31 78 140"  # a highlighted menu entry
 
-window_id() { xdotool search --onlyvisible --class '^Chimely$' 2> /dev/null | head -1; }
-has_window() { [ -n "$(window_id)" ]; }
 # The window's zoom: its width over the device screen's.
 zoom() { xdotool getwindowgeometry --shell "$WINDOW" | sed -n 's/^WIDTH=//p' | awk '{ print int($1 / 240) }'; }
 # At a device point: move there, press, release (click), or press and drag (press_at, drag_to).
@@ -72,8 +70,7 @@ run() {
         "$LANGUAGE" > "$APP/settings.ini"
     open_input
     start_chimely
-    wait_until 10 has_window || fail "no window of the class Chimely"
-    WINDOW=$(window_id)
+    wait_for_window "$LANGUAGE"
     xdotool windowfocus --sync "$WINDOW" || fail "the window takes no keyboard focus"
     ZOOM=$(zoom)
     shot started

@@ -7,23 +7,20 @@ if [ -z "${CHIMELY_E2E_DISPLAY:-}" ]; then
     command -v xvfb-run > /dev/null || { echo "xvfb-run is missing: skipped"; exit 77; }
     command -v xdotool > /dev/null || { echo "xdotool is missing: skipped"; exit 77; }
     xvfb-run -a true 2> /dev/null || { echo "no X server starts here: skipped"; exit 77; }
-    exec env CHIMELY_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+    exec env CHIMELY_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
 fi
 source "$(dirname "$0")/e2e-lib.sh"
 source "$(dirname "$0")/chimely-lib.sh"
 export CHIMELY_VIDEO=sdl CHIMELY_NOW="2026-03-07 10:00:00"
 unset CHIMELY_ZOOM
 
-window_id() { xdotool search --onlyvisible --class '^Chimely$' 2> /dev/null | head -1; }
-has_window() { [ -n "$(window_id)" ]; }
-
 # window SCREEN: X, Y, WIDTH and HEIGHT of the program's window on a device screen of that size.
 window() {
     export CHIMELY_SCREEN=$1
     start_chimely
-    wait_until 10 has_window || fail "$1: no window of the class Chimely"
+    wait_for_window "$1"
     sleep 0.5
-    eval "$(xdotool getwindowgeometry --shell "$(window_id)" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
     hand_over close
     finish "$PID" 10
     [ "$STATUS" -eq 0 ] || fault "$1: status $STATUS after 'close'"

@@ -5,7 +5,7 @@
 # Usage: chimely-window.sh DEVICE-TREE TOOLS-DIR
 if [ -z "${CHIMELY_E2E_DISPLAY:-}" ]; then
     command -v xvfb-run > /dev/null || { echo "xvfb-run is missing: skipped"; exit 77; }
-    exec env CHIMELY_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$@"
+    exec env CHIMELY_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 640x480x24 -noreset" bash "$0" "$@"
 fi
 source "$(dirname "$0")/e2e-lib.sh"
 source "$(dirname "$0")/chimely-lib.sh"
