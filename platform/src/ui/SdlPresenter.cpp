@@ -125,7 +125,7 @@ bool SdlPresenter::open(std::wstring_view title, int zoom, bool fit) {
     // When the display does not answer, SDL quietly takes a driver that draws into memory alone:
     // its window is seen by no one, and the program would seem to run without one. Unless the
     // user chose that driver by hand, it is no screen.
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const std::string driver = SDL_GetCurrentVideoDriver();  // never null once video has started
     if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !std::getenv("SDL_VIDEODRIVER")) {
         std::fprintf(stderr, "screen: the display does not answer (SDL offers only its %s driver)\n", driver.c_str());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
