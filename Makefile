@@ -14,8 +14,11 @@ WERROR  := $(if $(CI),ON,OFF)
 run: build
 	@./tools/run-device.sh $(BUILD)
 
+# ctest names the tests it skipped but not why: their reasons follow.
 test: build
-	cd $(BUILD) && CHIMELY_VIDEO=headless CHIMELY_AUDIO=null ctest --output-on-failure -j$(JOBS) --timeout 300
+	cd $(BUILD) && CHIMELY_VIDEO=headless CHIMELY_AUDIO=null ctest --output-on-failure -j$(JOBS) --timeout 300 \
+	    --output-junit ctest-results.xml; status=$$?; python3 $(CURDIR)/tools/skipped-tests.py ctest-results.xml; \
+	    exit $$status
 
 build: deps
 	cmake -S . -B $(BUILD) -DCHIMELY_WERROR=$(WERROR)
