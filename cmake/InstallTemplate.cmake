@@ -142,7 +142,8 @@ The wake-up service of your device root (as chimely): it starts Chimely at
 each registered alarm time and ends when no alarm is registered. The desktop
 starts it at login; Chimely starts it when it registers an alarm.
   register, cancel   add or withdraw the registration of PROGRAM, a device
-                     path such as '\Program Files\Chimely\Bellcue.exe'
+                     path such as '\Program Files\Chimely\Bellcue.exe'; a
+                     year from 10000 on has five digits
   list               the registrations, earliest first
   status             whether the service runs, its clock and next wake-up
 See chimely-wake-up(1).]=])
