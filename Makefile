@@ -14,27 +14,47 @@ WERROR  := $(if $(CI),ON,OFF)
 run: build
 	@./tools/run-device.sh $(BUILD)
 
+# ctest names the tests it skipped but not why: their reasons follow.
 test: build
-	cd $(BUILD) && CHIMELY_VIDEO=headless CHIMELY_AUDIO=null ctest --output-on-failure -j$(JOBS) --timeout 300
+	cd $(BUILD) && CHIMELY_VIDEO=headless CHIMELY_AUDIO=null ctest --output-on-failure -j$(JOBS) --timeout 300 \
+	    --output-junit ctest-results.xml; status=$$?; python3 $(CURDIR)/tools/skipped-tests.py ctest-results.xml; \
+	    exit $$status
 
 build: deps
 	cmake -S . -B $(BUILD) -DCHIMELY_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j$(JOBS)
 
 # Installs for this machine's desktop (see the README): PREFIX, DESTDIR and AUTOSTARTDIR are honoured.
-# The manifest is kept as installed.txt: tests and `make deb` install elsewhere from the same
-# build and rewrite install_manifest.txt. Root installing from another user's build hands what
-# it wrote there back to that user, whose next make must rewrite it.
+# The install rules list each file they write in install/written.txt of the build before they copy
+# it; that list is kept as INSTALLED_LIST for `make uninstall`, since tests and `make deb` install
+# elsewhere from the same build. An install that fails part-way adds what it wrote to the list
+# before. Root installing from another user's build hands what it wrote there back to that user,
+# whose next make must rewrite it.
 PREFIX ?= /usr/local
+INSTALLED_LIST ?= $(BUILD)/installed.txt
 install: build
-	DESTDIR="$(DESTDIR)" AUTOSTARTDIR="$(AUTOSTARTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
-	cp $(BUILD)/install_manifest.txt $(BUILD)/installed.txt
-	@owner=$$(stat -c %u $(BUILD)); if [ "$$(id -u)" = 0 ] && [ "$$owner" != 0 ]; then \
-	    find $(BUILD) -xdev -user 0 -exec chown -h --reference=$(BUILD) {} +; fi
+	@written=$(BUILD)/install/written.txt; rm -f $$written; \
+	DESTDIR="$(DESTDIR)" AUTOSTARTDIR="$(AUTOSTARTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"; status=$$?; \
+	if [ $$status = 0 ]; then cp $$written "$(INSTALLED_LIST)"; \
+	elif [ -f $$written ]; then touch "$(INSTALLED_LIST)"; sort -u -o "$(INSTALLED_LIST)" "$(INSTALLED_LIST)" $$written; fi; \
+	owner=$$(stat -c %u $(BUILD)); if [ "$$(id -u)" = 0 ] && [ "$$owner" != 0 ]; then \
+	    find $(BUILD) -xdev -user 0 -exec chown -h --reference=$(BUILD) {} +; fi; \
+	exit $$status
+
+# Installed paths are absolute. sh leaves a ~ after `PREFIX=` as it is, and the install would make
+# a folder named "~": such a value stops make before it builds or writes anything.
+comma := ,
+absolute_path = $(if $(filter /%,$(firstword $($(1)))),,$(error $(1)=$($(1)) is not an absolute path$(if \
+    $(filter ~%,$($(1))),: this shell left ~ as it is$(comma) so write $$HOME in its place$(comma) as in \
+    $(1)="$(patsubst ~%,$$HOME%,$($(1)))",); nothing was installed))
+ifneq ($(filter install,$(MAKECMDGOALS)),)
+  $(call absolute_path,PREFIX)
+  $(if $(AUTOSTARTDIR),$(call absolute_path,AUTOSTARTDIR))
+endif
 
 # Removes what the last `make install` of $(BUILD) put there; users' own roots stay.
 uninstall:
-	@DESTDIR="$(DESTDIR)" sh install/uninstall.sh "$(BUILD)/installed.txt"
+	@DESTDIR="$(DESTDIR)" sh install/uninstall.sh "$(INSTALLED_LIST)"
 
 # A Debian package of the same layout, in $(BUILD).
 deb: build

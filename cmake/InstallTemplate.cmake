@@ -5,6 +5,19 @@ set(staged "$ENV{DESTDIR}${prefix}")
 set(template "${prefix}/lib/chimely/device")
 set(app_folder "Program Files/Chimely")
 
+# Each file goes on the list of what this run wrote (install/written.txt in the
+# build) before it is copied, so that an install that fails part-way still
+# tells `make uninstall` what to remove. A macro, not a function: file(INSTALL)
+# adds to the manifest variable of the scope it runs in.
+set(written_list "${CHIMELY_BINARY_DIR}/install/written.txt")
+file(WRITE "${written_list}" "")
+# put(SOURCE FOLDER NAME [OPTIONS...]): SOURCE installed as FOLDER/NAME, a final
+# path (file(INSTALL) adds DESTDIR), with file(INSTALL)'s OPTIONS.
+macro(put source folder name)
+  file(APPEND "${written_list}" "${folder}/${name}\n")
+  file(INSTALL "${source}" DESTINATION "${folder}" RENAME "${name}" ${ARGN})
+endmacro()
+
 # A fresh template each time: a file the build no longer ships must not linger.
 file(REMOVE_RECURSE "$ENV{DESTDIR}${template}")
 set(shipped)
@@ -37,10 +50,9 @@ foreach(relative IN LISTS shipped)
   get_filename_component(name "${relative}" NAME)
   if(name MATCHES "\\.so$")
     # Libraries are loaded, never run: not executable.
-    file(INSTALL "${source}" DESTINATION "${folder}" RENAME "${name}"
-         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    put("${source}" "${folder}" "${name}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   else()
-    file(INSTALL "${source}" DESTINATION "${folder}" USE_SOURCE_PERMISSIONS RENAME "${name}")
+    put("${source}" "${folder}" "${name}" USE_SOURCE_PERMISSIONS)
   endif()
   # Programs and libraries lose the build's debugging data (it names the build
   # tree) and find the device layer beside the programs, wherever the tree is.
@@ -64,22 +76,24 @@ foreach(relative IN LISTS shipped)
 endforeach()
 string(REPLACE ";" "\n" listed "${shipped}")
 file(WRITE "${CHIMELY_BINARY_DIR}/install/files.txt" "${listed}\n")
-file(INSTALL "${CHIMELY_BINARY_DIR}/install/files.txt" DESTINATION "${prefix}/lib/chimely")
+put("${CHIMELY_BINARY_DIR}/install/files.txt" "${prefix}/lib/chimely" files.txt)
 
 # The template's registry names the main program; the wrappers keep it so in each root.
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env "CHIMELY_ROOT=$ENV{DESTDIR}${template}"
                         "${CHIMELY_REG_TOOL}" set "HKEY_LOCAL_MACHINE\\Software\\QEVA\\Chimely" MainProgram sz
                         "\\Program Files\\Chimely\\Chimely"
                 RESULT_VARIABLE reg_result)
-if(NOT reg_result EQUAL 0)
-  message(FATAL_ERROR "writing MainProgram into the template failed")
-endif()
-# Listed with what file(INSTALL) put there, so that make uninstall removes it too.
+# Listed with what file(INSTALL) put there, so that make uninstall removes it too, even when the
+# tool failed after writing.
 file(GLOB_RECURSE registry "$ENV{DESTDIR}${template}/windows/registry/*")
 foreach(written IN LISTS registry)
   string(REPLACE "$ENV{DESTDIR}${template}" "${template}" written "${written}")
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${written}")
+  file(APPEND "${written_list}" "${written}\n")
 endforeach()
+if(NOT reg_result EQUAL 0)
+  message(FATAL_ERROR "writing MainProgram into the template failed")
+endif()
 
 # Wrappers and desktop entries name final paths, never DESTDIR or the build tree.
 set(CHIMELY_LIB_DIR "${prefix}/lib/chimely")
@@ -128,7 +142,8 @@ The wake-up service of your device root (as chimely): it starts Chimely at
 each registered alarm time and ends when no alarm is registered. The desktop
 starts it at login; Chimely starts it when it registers an alarm.
   register, cancel   add or withdraw the registration of PROGRAM, a device
-                     path such as '\Program Files\Chimely\Bellcue.exe'
+                     path such as '\Program Files\Chimely\Bellcue.exe'; a
+                     year from 10000 on has five digits
   list               the registrations, earliest first
   status             whether the service runs, its clock and next wake-up
 See chimely-wake-up(1).]=])
@@ -143,34 +158,34 @@ foreach(wrapper chimely chimely-today chimely-wake-up)
   set(CHIMELY_WRAPPER "${wrapper}")
   set(CHIMELY_WRAPPER_USAGE "${usage_${wrapper}}")
   configure_file("${CHIMELY_SOURCE_DIR}/install/wrapper.sh.in" "${CHIMELY_BINARY_DIR}/install/${wrapper}" @ONLY)
-  file(INSTALL "${CHIMELY_BINARY_DIR}/install/${wrapper}" DESTINATION "${prefix}/bin" FILE_PERMISSIONS ${executable})
+  put("${CHIMELY_BINARY_DIR}/install/${wrapper}" "${prefix}/bin" "${wrapper}" FILE_PERMISSIONS ${executable})
   configure_file("${CHIMELY_SOURCE_DIR}/install/man/${wrapper}.1" "${CHIMELY_BINARY_DIR}/install/man/${wrapper}.1" @ONLY)
   compress("${CHIMELY_BINARY_DIR}/install/man/${wrapper}.1")
-  file(INSTALL "${CHIMELY_BINARY_DIR}/install/man/${wrapper}.1.gz" DESTINATION "${prefix}/share/man/man1")
+  put("${CHIMELY_BINARY_DIR}/install/man/${wrapper}.1.gz" "${prefix}/share/man/man1" "${wrapper}.1.gz")
 endforeach()
 # Ends what runs of this installation before its files go (the package's prerm, make uninstall).
 configure_file("${CHIMELY_SOURCE_DIR}/install/stop-running.sh.in" "${CHIMELY_BINARY_DIR}/install/stop-running" @ONLY)
-file(INSTALL "${CHIMELY_BINARY_DIR}/install/stop-running" DESTINATION "${CHIMELY_LIB_DIR}" FILE_PERMISSIONS ${executable})
+put("${CHIMELY_BINARY_DIR}/install/stop-running" "${CHIMELY_LIB_DIR}" stop-running FILE_PERMISSIONS ${executable})
 configure_file("${CHIMELY_SOURCE_DIR}/install/changelog" "${CHIMELY_BINARY_DIR}/install/changelog" COPYONLY)
 compress("${CHIMELY_BINARY_DIR}/install/changelog")
-file(INSTALL "${CHIMELY_SOURCE_DIR}/install/copyright" "${CHIMELY_BINARY_DIR}/install/changelog.gz"
-     DESTINATION "${prefix}/share/doc/chimely")
+put("${CHIMELY_SOURCE_DIR}/install/copyright" "${prefix}/share/doc/chimely" copyright)
+put("${CHIMELY_BINARY_DIR}/install/changelog.gz" "${prefix}/share/doc/chimely" changelog.gz)
 foreach(entry chimely chimely-today chimely-wake-up)
   configure_file("${CHIMELY_SOURCE_DIR}/install/${entry}.desktop.in" "${CHIMELY_BINARY_DIR}/install/${entry}.desktop" @ONLY)
 endforeach()
-file(INSTALL "${CHIMELY_BINARY_DIR}/install/chimely.desktop" "${CHIMELY_BINARY_DIR}/install/chimely-today.desktop"
-     DESTINATION "${prefix}/share/applications")
+foreach(entry chimely chimely-today)
+  put("${CHIMELY_BINARY_DIR}/install/${entry}.desktop" "${prefix}/share/applications" "${entry}.desktop")
+endforeach()
 # The wake-up service runs within the desktop login (it starts Chimely, which needs the display and sound).
 set(autostart "$ENV{AUTOSTARTDIR}")
 if(autostart STREQUAL "")
   set(autostart "/etc/xdg/autostart")
 endif()
-file(INSTALL "${CHIMELY_BINARY_DIR}/install/chimely-wake-up.desktop" DESTINATION "${autostart}")
+put("${CHIMELY_BINARY_DIR}/install/chimely-wake-up.desktop" "${autostart}" chimely-wake-up.desktop)
 
-file(INSTALL "${CHIMELY_ICON_SVG}" DESTINATION "${prefix}/share/icons/hicolor/scalable/apps" RENAME chimely.svg)
+put("${CHIMELY_ICON_SVG}" "${prefix}/share/icons/hicolor/scalable/apps" chimely.svg)
 foreach(size 48 128 256)
-  file(INSTALL "${CHIMELY_BINARY_DIR}/install/icon-${size}.png" DESTINATION "${prefix}/share/icons/hicolor/${size}x${size}/apps"
-       RENAME chimely.png)
+  put("${CHIMELY_BINARY_DIR}/install/icon-${size}.png" "${prefix}/share/icons/hicolor/${size}x${size}/apps" chimely.png)
 endforeach()
 
 # Caches of the running system only; a staged install (a package) leaves them to its own triggers.

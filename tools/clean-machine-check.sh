@@ -12,7 +12,8 @@
 #     on `chimely close`; ana's `make deb` (lintian on the package) and second
 #     `make test` run on a build that root installed from; root's `make
 #     uninstall` must leave no file under /usr/local or /etc/xdg (listed by
-#     find, not read back from the manifest).
+#     find, not read back from the manifest), nor a folder named after the
+#     program.
 #  2. A second clean Debian 12: the package installed, `chimely` run under Xvfb
 #     as root and as a new user (who registers an alarm, so that a wake-up
 #     service runs), the package removed, then purged: nothing of it may run,
@@ -148,6 +149,7 @@ echo "as root, make uninstall: $(grep '^Removed' /root/make-uninstall.log)"
 echo "  files left under /usr/local and /etc/xdg: ${left_files:-none}"
 echo "  new folders left (empty): $(echo ${left_folders:-none})"
 [ -z "$left_files" ] || failed="$failed uninstall"
+! echo "$left_folders" | grep -q '/chimely$' || failed="$failed uninstall-folders"
 [ -z "$failed" ] || { echo "FAIL:$failed"; exit 1; }
 SETUP
 )"

@@ -3,7 +3,7 @@
 # Chimely item over a state file written by the alarm engine. The item shows
 # the next alarm or that none is set (its status lines in the log), drawn over
 # the home screen's background in its text colour at each screen size and
-# profile; the action key and a tap on the item start the main program.
+# profile; the action key and a tap on the item start the main program; SIGTERM ends it with 0.
 source "$(dirname "$0")/today-lib.sh"
 DEVICE=$1 PNGDUMP=$2 ALARM=$3 REG=$4
 install_tree "$DEVICE"
@@ -87,4 +87,22 @@ for row in 30:0:1 66:1:0; do
 done
 [ "$(count_colour "$ROOT/two-down.png" "255 255 255" 38 62 236 98)" -gt 40 ] || fail "no text in the second item"
 [ -z "${TODAY_SHOTS:-}" ] || cp "$ROOT"/*.png "$TODAY_SHOTS/"
+
+# SIGTERM (a removal of the package sends it) ends the home screen as closing its window does,
+# quietly and with status 0, as it ends Chimely.
+rm -f "$APP/today-host.txt"
+"$HOST" 2> "$ROOT/host.err" &
+host=$!
+shown() { [ -n "$(status_lines)" ]; }
+wait_until 10 shown || fail "the home screen showed no item"
+kill -TERM "$host"
+# A watchdog of its own, so that the shell waits at once and keeps the status.
+sh -c 'sleep "$1"; kill -KILL "$2"' - $(( 30 * patience )) "$host" > /dev/null 2>&1 &
+watchdog=$!
+status=0
+wait "$host" || status=$?
+kill -KILL "$watchdog" 2> /dev/null || true
+wait "$watchdog" 2> /dev/null || true
+[ "$status" = 0 ] || fail "the home screen ended on SIGTERM with status $status"
+[ ! -s "$ROOT/host.err" ] || fail "the home screen said on SIGTERM: $(cat "$ROOT/host.err")"
 echo "today-host: OK"
