@@ -13,18 +13,13 @@
 #include "plat/Messages.h"
 #include "plat/Paths.h"
 #include "plat/Presenter.h"
+#include "plat/StopSignals.h"
 #include "plat/Text.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <poll.h>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -37,50 +32,14 @@ constexpr uint32_t stop_request = plat::WM_APP + 1;
 // What a graceful end may take after the first SIGTERM or SIGINT before the
 // program is ended anyway.
 constexpr int graceful_end_ms = 1000;
-// Written to the pipe when the program ends on its own: the reader stops.
-constexpr char quit_byte = 0;
 
-int g_signal_pipe[2] = {-1, -1};
-
-void on_stop_signal(int signal_number) {
-    const int saved = errno;
-    const char byte = char(signal_number);
-    (void)!::write(g_signal_pipe[1], &byte, 1);
-    errno = saved;
-}
-
-// SIGTERM and SIGINT end the program as "close" does. The handler only writes
-// to a pipe; a thread of its own reads it and posts the request to the main
-// form's window, and the form window, on the GUI thread, hands "close" to the
-// form. Whatever the program waits for, it ends within a second all the same:
-// at once when no main window exists yet (nothing has changed that could be
-// lost), and when the graceful end takes longer than that or a second signal
-// comes, as the signal ends a program that does not handle it.
+// SIGTERM and SIGINT end the program as "close" does: the request is posted
+// to the main form's window, which hands "close" to the form on the GUI
+// thread. Before the main window exists nothing has changed that could be
+// lost, so a signal then ends the program at once.
 class StopSignals : public skinner::ControlSubclass {
 public:
-    StopSignals() {
-        if (::pipe2(g_signal_pipe, O_CLOEXEC) != 0)
-            return;
-        struct sigaction action {};
-        action.sa_handler = on_stop_signal;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
-        reader_ = std::thread([this] { read_signals(); });
-    }
-    ~StopSignals() override {
-        if (!reader_.joinable())
-            return;
-        struct sigaction action {};
-        action.sa_handler = SIG_DFL;
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
-        (void)!::write(g_signal_pipe[1], &quit_byte, 1);
-        reader_.join();
-        ::close(g_signal_pipe[0]);
-        ::close(g_signal_pipe[1]);
-    }
+    StopSignals() : signals_(graceful_end_ms, [this] { return request_stop(); }) {}
 
     // From now on the requests go to the form.
     void deliver_to(FormMain& form) {
@@ -109,40 +68,19 @@ public:
     }
 
 private:
-    void read_signals() {
-        int first_signal = 0;
-        for (;;) {
-            pollfd entry{g_signal_pipe[0], POLLIN, 0};
-            const int ready = ::poll(&entry, 1, first_signal ? graceful_end_ms : -1);
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready == 0)
-                end_now(first_signal);  // the graceful end takes too long
-            char byte = quit_byte;
-            if (ready < 0 || ::read(g_signal_pipe[0], &byte, 1) != 1 || byte == quit_byte)
-                return;
-            std::lock_guard lock(mutex_);
-            if (first_signal || (!window_ && !ending_))
-                end_now(byte);
-            first_signal = byte;
-            if (window_)
-                plat::post_message(window_, stop_request, 0, 0);
-        }
+    // On the signal thread.
+    bool request_stop() {
+        std::lock_guard lock(mutex_);
+        if (window_)
+            plat::post_message(window_, stop_request, 0, 0);
+        return window_ || ending_;
     }
 
-    [[noreturn]] static void end_now(int signal_number) {
-        struct sigaction action {};
-        action.sa_handler = SIG_DFL;
-        sigaction(signal_number, &action, nullptr);
-        ::kill(::getpid(), signal_number);
-        std::_Exit(128 + signal_number);  // not reached: the signal ends the process
-    }
-
-    std::thread reader_;
     std::mutex mutex_;
     plat::HWND window_ = nullptr;
     bool ending_ = false;
     FormMain* form_ = nullptr;
+    plat::StopSignals signals_;  // last: its thread ends before the members it reads
 };
 
 // The arguments joined by blanks, as the device hands a command line over.
