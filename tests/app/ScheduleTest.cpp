@@ -61,6 +61,29 @@ TEST_F(ScheduleFormTest, TheDayListsItsAlarmsByTimeWithTheLaterIndexFirstAtTheSa
     EXPECT_EQ(day.get_model(), (std::vector<int>{4, 1}));
 }
 
+TEST_F(ScheduleFormTest, EqualTimesOverManyIndexesKeepTheLaterIndexFirstAlsoAfterTheMonthsTap) {
+    // index: 0 7:30, 1 6:00, 2 7:30, 3 7:30 on the 9th only, 4 6:00, 5 7:30, 6 23:59, 7 6:00, 8 0:00, 9 7:30.
+    const std::vector<std::tuple<int, int, int>> alarms{{0, 7, 30}, {0, 6, 0},  {0, 7, 30}, {3, 7, 30}, {0, 6, 0},
+                                                        {0, 7, 30}, {0, 23, 59}, {0, 6, 0}, {0, 0, 0},  {0, 7, 30}};
+    for (const auto& [type, hour, minute] : alarms)
+        document->add_alarm(make_alarm(type, "2006-03-09 00:00:00", hour, minute));
+    const std::vector<int> expected{8, 7, 4, 1, 9, 5, 2, 0, 6};
+    EXPECT_EQ(schedule::alarms_on(document->get_alarms(), 2006, 3, 8), expected);
+    auto form = open();
+    EXPECT_EQ(form->get_day().get_model(), expected);
+
+    // Back to the day by a tap on the month: 9 March (column 2, row 3 with Monday first), then 8 March.
+    PanelScheduleMonth::MonthCalendar& month = form->get_month().get_list();
+    for (const auto& [row, model] : {std::make_pair(3, std::vector<int>{8, 7, 4, 1, 9, 5, 3, 2, 0, 6}),
+                                     std::make_pair(2, expected)}) {
+        form->show_view(L"month");
+        month.select_cell(cell_event(2, row));
+        month.raise_item_click(cell_event(2, row));
+        EXPECT_TRUE(form->get_day().is_own_visible());
+        EXPECT_EQ(form->get_day().get_model(), model);
+    }
+}
+
 TEST_F(ScheduleFormTest, TheActionColumnKeepsEachIconInItsSlot) {
     document->add_alarm(make_alarm(0, "2006-03-01 00:00:00", 7, 0, L"all", {true, true, false}, L"note.wav"));
     document->add_alarm(make_alarm(0, "2006-03-01 00:00:00", 8, 0, L"pause", {false, false, true}, L"note.wav"));
