@@ -4,6 +4,10 @@
 #include "app/ScheduleDates.h"
 #include "skinner/MenuRecord.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 using model_fixture::at;
 using namespace schedule_fixture;
 
@@ -81,6 +85,24 @@ TEST_F(ScheduleFormTest, EqualTimesOverManyIndexesKeepTheLaterIndexFirstAlsoAfte
         month.raise_item_click(cell_event(2, row));
         EXPECT_TRUE(form->get_day().is_own_visible());
         EXPECT_EQ(form->get_day().get_model(), model);
+    }
+}
+
+// The language files as the build ships them, read by the program's own reader.
+TEST_F(ScheduleFormTest, TheShippedMonthTextsShowOneBlankInTheOnceDateAndInTheWeeksCaption) {
+    set_now("2006-03-01 10:00:00");
+    const Alarm once = make_alarm(3, "2006-03-05 00:00:00", 12, 0);
+    const std::string folder = std::string(std::getenv("CHIMELY_BUILD")) + "/device/Program Files/Chimely/";
+    const std::vector<std::tuple<std::string, std::wstring, std::wstring>> languages{
+        {"English.lng", L"5 Mar 2006", L"27 Feb - 5 Mar"}, {"German.lng", L"5 M\u00e4r 2006", L"27 Feb - 5 M\u00e4r"}};
+    for (const auto& [file, date, caption] : languages) {
+        std::ifstream in(folder + file, std::ios::binary);
+        ASSERT_TRUE(in) << folder + file << " is not built";
+        write("shipped.lng", std::string(std::istreambuf_iterator<char>(in), {}));
+        ASSERT_TRUE(properties.load_language(L"%app_path%/shipped.lng"));
+        EXPECT_EQ(schedule::rule_text(once, [&](const std::wstring& key) { return properties.translate(key); }), date)
+            << file;
+        EXPECT_EQ(open()->get_week().get_caption().get_text(), caption) << file;
     }
 }
 

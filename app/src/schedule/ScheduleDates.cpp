@@ -1,5 +1,7 @@
 #include "app/ScheduleDates.h"
 
+#include "plat/Text.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -62,6 +64,13 @@ std::wstring rule_text(const Alarm& alarm, const Translate& translate) {
     default: break;
     }
     return {};
+}
+
+std::wstring month_name(int month, const Translate& translate) {
+    const std::wstring text = translate(L"month" + std::to_wstring(month));
+    const auto first = std::find_if_not(text.begin(), text.end(), plat::is_space);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), plat::is_space).base();
+    return first < last ? std::wstring(first, last) : std::wstring();
 }
 
 liba::TimeStamp day_start(const liba::TimeStamp& date) {
