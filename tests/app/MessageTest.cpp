@@ -12,7 +12,7 @@ const schedule::Translate english = [](const std::wstring& key) -> std::wstring 
     if (key == L"monthfull3")
         return L"March";
     if (key == L"month5")
-        return L"May";
+        return L"May ";  // as the shipped files end it
     if (key == L"monthfull12")
         return L"%day% of %month%";  // a translation holding both markers
     return L"<" + key + L">";
@@ -55,9 +55,20 @@ TEST(MessageTexts, EveryRuleInWordsFromItsOwnFieldsAPastOnceDateIncluded) {
     EXPECT_EQ(rule(0, "2006-03-08 00:00:00"), L"<periodEveryDay>");
     EXPECT_EQ(rule(1, "2006-03-08 00:00:00"), L"<everydayweek2>");
     EXPECT_EQ(rule(2, "2006-01-31 00:00:00"), L"<everydaymonth31>");  // also in a month without a 31st
-    EXPECT_EQ(rule(3, "2006-05-05 00:00:00"), L"5 May2006");
-    EXPECT_EQ(rule(3, "2001-05-05 00:00:00"), L"5 May2001");  // long past: no next date, still its own
-    EXPECT_EQ(schedule::rule_text(Alarm(), english), L"");       // no known rule
+    EXPECT_EQ(rule(3, "2006-05-05 00:00:00"), L"5 May 2006");
+    EXPECT_EQ(rule(3, "2001-05-05 00:00:00"), L"5 May 2001");  // long past: no next date, still its own
+    EXPECT_EQ(schedule::rule_text(Alarm(), english), L"");        // no known rule
+}
+
+TEST(MessageTexts, AMonthTextJoinsTheOnceDateAsStoredAndLosesItsBlanksInTheWeeksCaption) {
+    Alarm once;
+    once.set_periodicity(3, at("2006-05-05 00:00:00"));
+    for (const std::wstring stored : {L"May", L"May ", L" May\t"}) {
+        const schedule::Translate translate = [&](const std::wstring&) { return stored; };
+        EXPECT_EQ(schedule::rule_text(once, translate), L"5 " + stored + L"2006");
+        EXPECT_EQ(schedule::month_name(5, translate), L"May");
+    }
+    EXPECT_EQ(schedule::month_name(5, [](const std::wstring&) { return L"  "; }), L"");
 }
 
 TEST_F(MessageTest, TheSummaryFillsItsFramesAndItsIconsKeepTheirSlots) {
@@ -107,7 +118,7 @@ TEST_F(MessageTest, TheAnswerIsTheButtonPressedAndEmptyWithoutOne) {
 TEST_F(MessageTest, TheStoredAlarmIsCopiedByIndex) {
     document->add_alarm(make_alarm(3, "2006-05-05 00:00:00", 9, 45, L"Train"));
     MessageAlarmAction form(nullptr, properties, L"Delete", L"%day%", 0, at("2006-05-05 00:00:00"), false);
-    EXPECT_EQ(frame_text(form, L"frmPeriodicity"), L"5 May2006");
+    EXPECT_EQ(frame_text(form, L"frmPeriodicity"), L"5 May 2006");
     EXPECT_EQ(frame_text(form, L"frmSubject"), L"Train");
     EXPECT_EQ(frame_text(form, L"frmText"), L"5");
 }

@@ -86,9 +86,10 @@ inline const char* const skin = R"(<skin id="schedule" devices="">
   </form>
 </skin>)";
 
-// English texts the checks read, as a language file writes them: key, blank, text.
-inline const std::wstring language = L"monthfull3 March\nmonthfull5 May\nmonth3 Mar\nmonth4 Apr\nmonth5 May\n"
-                                     L"dayweekfull2 Wednesday\nmonth2 Feb\nmonth12 Dec\nmonth1 Jan\nperiodEveryDay Every day\n"
+// English texts the checks read, as a language file writes them: key, blank, text; the short
+// month names end in a blank, as the shipped files' do.
+inline const std::wstring language = L"monthfull3 March\nmonthfull5 May\nmonth3 Mar \nmonth4 Apr \nmonth5 May \n"
+                                     L"dayweekfull2 Wednesday\nmonth2 Feb \nmonth12 Dec \nmonth1 Jan \nperiodEveryDay Every day\n"
                                      L"everydayweek2 Every Wednesday\n"
                                      L"everydaymonth31 Every month on the 31st\n";
 

@@ -4,6 +4,10 @@
 #include "app/ScheduleDates.h"
 #include "skinner/MenuRecord.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 using model_fixture::at;
 using namespace schedule_fixture;
 
@@ -59,6 +63,47 @@ TEST_F(ScheduleFormTest, TheDayListsItsAlarmsByTimeWithTheLaterIndexFirstAtTheSa
     form->set_date(at("2006-03-09 10:00:00"));
     day.update();
     EXPECT_EQ(day.get_model(), (std::vector<int>{4, 1}));
+}
+
+TEST_F(ScheduleFormTest, EqualTimesOverManyIndexesKeepTheLaterIndexFirstAlsoAfterTheMonthsTap) {
+    // index: 0 7:30, 1 6:00, 2 7:30, 3 7:30 on the 9th only, 4 6:00, 5 7:30, 6 23:59, 7 6:00, 8 0:00, 9 7:30.
+    const std::vector<std::tuple<int, int, int>> alarms{{0, 7, 30}, {0, 6, 0},  {0, 7, 30}, {3, 7, 30}, {0, 6, 0},
+                                                        {0, 7, 30}, {0, 23, 59}, {0, 6, 0}, {0, 0, 0},  {0, 7, 30}};
+    for (const auto& [type, hour, minute] : alarms)
+        document->add_alarm(make_alarm(type, "2006-03-09 00:00:00", hour, minute));
+    const std::vector<int> expected{8, 7, 4, 1, 9, 5, 2, 0, 6};
+    EXPECT_EQ(schedule::alarms_on(document->get_alarms(), 2006, 3, 8), expected);
+    auto form = open();
+    EXPECT_EQ(form->get_day().get_model(), expected);
+
+    // Back to the day by a tap on the month: 9 March (column 2, row 3 with Monday first), then 8 March.
+    PanelScheduleMonth::MonthCalendar& month = form->get_month().get_list();
+    for (const auto& [row, model] : {std::make_pair(3, std::vector<int>{8, 7, 4, 1, 9, 5, 3, 2, 0, 6}),
+                                     std::make_pair(2, expected)}) {
+        form->show_view(L"month");
+        month.select_cell(cell_event(2, row));
+        month.raise_item_click(cell_event(2, row));
+        EXPECT_TRUE(form->get_day().is_own_visible());
+        EXPECT_EQ(form->get_day().get_model(), model);
+    }
+}
+
+// The language files as the build ships them, read by the program's own reader.
+TEST_F(ScheduleFormTest, TheShippedMonthTextsShowOneBlankInTheOnceDateAndInTheWeeksCaption) {
+    set_now("2006-03-01 10:00:00");
+    const Alarm once = make_alarm(3, "2006-03-05 00:00:00", 12, 0);
+    const std::string folder = std::string(std::getenv("CHIMELY_BUILD")) + "/device/Program Files/Chimely/";
+    const std::vector<std::tuple<std::string, std::wstring, std::wstring>> languages{
+        {"English.lng", L"5 Mar 2006", L"27 Feb - 5 Mar"}, {"German.lng", L"5 M\u00e4r 2006", L"27 Feb - 5 M\u00e4r"}};
+    for (const auto& [file, date, caption] : languages) {
+        std::ifstream in(folder + file, std::ios::binary);
+        ASSERT_TRUE(in) << folder + file << " is not built";
+        write("shipped.lng", std::string(std::istreambuf_iterator<char>(in), {}));
+        ASSERT_TRUE(properties.load_language(L"%app_path%/shipped.lng"));
+        EXPECT_EQ(schedule::rule_text(once, [&](const std::wstring& key) { return properties.translate(key); }), date)
+            << file;
+        EXPECT_EQ(open()->get_week().get_caption().get_text(), caption) << file;
+    }
 }
 
 TEST_F(ScheduleFormTest, TheActionColumnKeepsEachIconInItsSlot) {

@@ -5,10 +5,12 @@
 # picked from a smartphone's menu, takes the next key. On a Pocket PC at 240 x 320 one day of
 # the weekly alarm is deleted, then the whole series, through the question (alarms.ini gains the
 # skipped day, then loses the alarm), and the first day of the week is switched from the week's
-# and the month's menu (settings.ini and the layout follow).
+# and the month's menu (settings.ini and the layout follow). A once alarm's date in the delete
+# question and the week's caption read with one blank between their words, in English and German.
 # Usage: chimely-schedule.sh DEVICE-TREE TOOLS-DIR
 source "$(dirname "$0")/e2e-lib.sh"
 source "$(dirname "$0")/chimely-lib.sh"
+source "$(dirname "$0")/chimely-editor-lib.sh"
 export CHIMELY_NOW="2026-03-11 10:00:00"  # a Wednesday
 ALARMS='<Alarms>
 <Alarm><AlarmType type="dayofweek" additional="2"/><Properties time="7 30" subject="Gym" note=""/><Events attention="true" time="true" pause="false"/><Exeptions/></Alarm>
@@ -31,12 +33,14 @@ expect() {
     [ "$got" = "$4" ] || fault "$1: $5 at ($2, $3) is $got, not $4"
 }
 
-# start_profile SCREEN PLATFORM: the program on a fresh alarm list, the schedule opened from the
-# main menu; end_profile leaves it by Back and ends the program.
+# start_profile SCREEN PLATFORM [LANGUAGE]: the program on a fresh alarm list (ALARMS) in English or
+# LANGUAGE, the schedule opened from the main menu; end_profile leaves it by Back and ends the program.
 start_profile() {
     export CHIMELY_SCREEN=$1 CHIMELY_PLATFORM=$2
     printf '%s\n' "$ALARMS" > "$APP/alarms.ini"
     rm -f "$APP/settings.ini"
+    [ -z "${3:-}" ] || printf '<?xml version="1.0" encoding="UTF-8"?>\n<Settings><Appearance language="%%app_path%%/%s.lng"/></Settings>\n' \
+        "$3" > "$APP/settings.ini"
     open_input
     start_chimely
     shot started
@@ -87,6 +91,29 @@ for cell in sys.argv[5:]:
     left, top = start(columns, c - 1, width), start(rows, r, height)
     print(px(left + s // 2, top + height // 2) + '|' + px(left + 4 * s, top + 3 * s))
 PY
+}
+# word_gaps SHOT X Y W H: the widths of the blank stretches (3 columns or more) between the words of
+# the text in that rectangle; ink is whatever differs from the rectangle's commonest colour.
+word_gaps() {
+    python3 - "$ROOT/$1.rgba" $(shot_size "$1") "${@:2}" <<'PY'
+import sys
+from collections import Counter
+path, w, h, x0, y0, bw, bh = sys.argv[1], *map(int, sys.argv[2:])
+data = open(path, 'rb').read()
+px = lambda x, y: data[(y * w + x) * 4:(y * w + x) * 4 + 3]
+background = Counter(px(x, y) for x in range(x0, x0 + bw) for y in range(y0, y0 + bh)).most_common(1)[0][0]
+ink = ''.join('#' if any(sum(abs(a - b) for a, b in zip(px(x, y), background)) > 60 for y in range(y0, y0 + bh))
+              else '.' for x in range(x0, x0 + bw))
+print(' '.join(str(len(gap)) for gap in ink.strip('.').split('#') if len(gap) >= 3))
+PY
+}
+# expect_words SHOT WHAT X Y W H WORDS: the text there is WORDS words, one blank between each two.
+expect_words() {
+    local gaps
+    gaps=$(word_gaps "$1" "$3" "$4" "$5" "$6")
+    python3 -c 'import sys; g = list(map(int, sys.argv[2].split()))
+sys.exit(len(g) != int(sys.argv[1]) - 1 or (len(g) > 0 and max(g) - min(g) > 2))' "$7" "$gaps" \
+        || fault "$1: $2 has the gaps '$gaps' between its words, not $(( $7 - 1 )) blanks of one width"
 }
 # expect_cells SHOT SCALE WHAT CELL=EDGE|INSIDE...
 expect_cells() {
@@ -196,4 +223,24 @@ wait_until 5 grep -qs 'startday="true"' "$APP/settings.ini" || fault "Monday fir
 shot monday-month
 expect_cells monday-month 1 "Monday first" "4,2=$CORAL|$CORAL" "4,4=$AMBER|$AMBER"
 end_profile
+# A once alarm on 28 September 2026, in each language at 240 x 320: the day page lists it, the
+# question about deleting it gives its date as "28 Sep 2026", and the week's caption reads
+# "28 Sep - 4 Oct" ("Okt" in German). Judged by the blank columns between the words of each text
+# (the kept screenshots, e2e-shots/schedule/ of the build, show them).
+ALARMS='<Alarms>
+<Alarm><AlarmType type="once" additional="2026 9 28"/><Properties time="12 0" subject="Lunch" note=""/><Events attention="false" time="true" pause="false"/><Exeptions/></Alarm>
+</Alarms>'
+export CHIMELY_NOW="2026-09-28 10:00:00"  # a Monday
+for language in English German; do
+    start_profile 240x320 pocketpc "$language"
+    shot "once-day-$language"
+    send "tap 100 87" "soft 2" "choose 4"
+    shot "once-question-$language"
+    send "tap 120 272" "tap 68 38"
+    shot "once-week-$language"
+    end_profile
+    expect_words "once-question-$language" "the once date" 70 118 166 20 3
+    expect_words "once-week-$language" "the week's caption" 24 52 192 18 5
+done
+keep_shots schedule
 passed

@@ -29,9 +29,15 @@ std::wstring time_text(int hour, int minute);
 std::wstring expand_template(const std::wstring& text, const liba::TimeStamp& date, const Translate& translate);
 
 // The alarm's repeat rule in words, from the rule's own fields: every day,
-// the weekday, the day of the month, or the once date ("5 May2006"). Empty
-// for an alarm without a known rule.
+// the weekday, the day of the month, or the once date: the day, a blank, the
+// translation of "month" + month and the year, joined as the language file
+// stores them (its month texts end in the blank before the year: "5 May 2006").
+// Empty for an alarm without a known rule.
 std::wstring rule_text(const Alarm& alarm, const Translate& translate);
+
+// The translation of "month" + month without blanks at its ends, for texts
+// that put their own blanks around it (the week's caption "6 Mar - 12 Mar").
+std::wstring month_name(int month, const Translate& translate);
 
 // The date at 00:00.
 liba::TimeStamp day_start(const liba::TimeStamp& date);

@@ -93,8 +93,9 @@ void PanelScheduleWeek::update(bool from_shared_date) {
         start_ = schedule::week_start(date, startday());
     liba::TimeStamp end = start_;
     end.add_days(schedule::days_per_week - 1);
-    caption_.set_text(std::to_wstring(start_.day()) + L" " + translate(L"month" + std::to_wstring(start_.month())) +
-                      L" - " + std::to_wstring(end.day()) + L" " + translate(L"month" + std::to_wstring(end.month())));
+    const schedule::Translate translator = [this](const std::wstring& key) { return translate(key); };
+    caption_.set_text(std::to_wstring(start_.day()) + L" " + schedule::month_name(start_.month(), translator) + L" - " +
+                      std::to_wstring(end.day()) + L" " + schedule::month_name(end.month(), translator));
     for (auto& times : list_.model)
         times.clear();
     if (Document* document = Document::instance()) {

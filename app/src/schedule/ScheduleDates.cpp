@@ -1,5 +1,7 @@
 #include "app/ScheduleDates.h"
 
+#include "plat/Text.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -64,6 +66,13 @@ std::wstring rule_text(const Alarm& alarm, const Translate& translate) {
     return {};
 }
 
+std::wstring month_name(int month, const Translate& translate) {
+    const std::wstring text = translate(L"month" + std::to_wstring(month));
+    const auto first = std::find_if_not(text.begin(), text.end(), plat::is_space);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), plat::is_space).base();
+    return first < last ? std::wstring(first, last) : std::wstring();
+}
+
 liba::TimeStamp day_start(const liba::TimeStamp& date) {
     liba::TimeStamp start = date.without_milliseconds();
     start.set_time(0, 0, 0);
@@ -100,14 +109,16 @@ MonthLayout month_layout(int year, int month, uint8_t startday) {
 
 std::vector<int> alarms_on(const std::vector<Alarm>& alarms, int year, int month, int day) {
     std::vector<int> model;
+    for (int i = 0; i < int(alarms.size()); ++i)
+        if (alarms[size_t(i)].occurs_on(year, month, day))
+            model.push_back(i);
     const auto minutes = [&](int index) { return alarms[size_t(index)].hour() * 60 + alarms[size_t(index)].minute(); };
-    for (int i = 0; i < int(alarms.size()); ++i) {
-        if (!alarms[size_t(i)].occurs_on(year, month, day))
-            continue;
-        // Before the first entry at the same time or later: equal times list the later index first.
-        const auto at = std::find_if(model.begin(), model.end(), [&](int other) { return minutes(other) >= minutes(i); });
-        model.insert(at, i);
-    }
+    // Sorted once (n log n), so that a day of many thousands of alarms opens at once. At the same
+    // time the later index comes first.
+    std::sort(model.begin(), model.end(), [&](int a, int b) {
+        const int time_a = minutes(a), time_b = minutes(b);
+        return time_a != time_b ? time_a < time_b : a > b;
+    });
     return model;
 }
 
