@@ -17,7 +17,10 @@ FilePlayer::FilePlayer(const std::wstring& path, double volume) {
         if (g_live_players++ == 0)
             g_base_volume = audio::get_master_volume();
     }
-    chain_ = audio::open_play_chain(path);
+    // A file the device would play as silence (samples wider than 16 bits, more than two channels,
+    // not one frame) is not opened: its player would end at once as if it had played.
+    if (audio::is_playable(path))
+        chain_ = audio::open_play_chain(path);
     if (chain_)
         audio::connect(chain_->provider(), static_cast<audio::Consumer<audio::PCMData>*>(&player_));
     if (volume > 0)

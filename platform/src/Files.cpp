@@ -468,11 +468,48 @@ std::string file_behind_links(const std::string& path) {
 
 } // namespace
 
+bool may_replace(const std::string& path, std::optional<struct stat>& replaced) {
+    replaced.reset();
+    struct stat st{};
+    // Nothing there, or no file: the rename says what is wrong.
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    if (!(st.st_mode & S_IWUSR)) {
+        errno = EACCES;
+        return false;
+    }
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return false;
+    replaced = st;
+    return true;
+}
+
+bool take_attributes_of(int fd, const struct stat& replaced) {
+    mode_t mode = replaced.st_mode & 07777;
+    // Only root gives a file away, and others set only a group they belong to. What the mode grants
+    // the old file's group is not granted to another one.
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0 && ::fchown(fd, uid_t(-1), replaced.st_gid) != 0)
+        mode &= ~mode_t(S_IRWXG | S_ISGID);
+    return ::fchmod(fd, mode) == 0;
+}
+
+bool sync_folder(const std::string& folder) {
+    const int fd = ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // EINVAL: a file system that has nothing to sync for a folder.
+    int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    errno = error;
+    return error == 0;
+}
+
 // A symbolic link (a user's file kept in a synced folder) stays: the save goes to the file it
 // leads to, with the temporary file beside that file, so the rename never crosses file systems.
 bool write_whole_file_atomically(const std::string& path, std::string_view bytes) {
     const std::string target = file_behind_links(path);
-    if (target.empty())
+    std::optional<struct stat> replaced;
+    if (target.empty() || !may_replace(target, replaced))
         return false;
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
@@ -481,10 +518,13 @@ bool write_whole_file_atomically(const std::string& path, std::string_view bytes
     // A name of this save alone: two threads saving one file must not share a temporary file.
     static std::atomic<uint64_t> saves{0};
     std::string temp = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++saves);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Private until it has the old file's mode: a reader who opened it meanwhile would read on.
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaced ? 0600 : 0666);
     if (fd < 0)
         return false;
-    int error = write_all(fd, bytes.data(), bytes.size()) ? 0 : errno;
+    int error = !replaced || take_attributes_of(fd, *replaced) ? 0 : errno;
+    if (error == 0 && !write_all(fd, bytes.data(), bytes.size()))
+        error = errno;
     if (error == 0 && fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
@@ -496,7 +536,7 @@ bool write_whole_file_atomically(const std::string& path, std::string_view bytes
         errno = error;
         return false;
     }
-    return true;
+    return sync_folder(folder);
 }
 
 bool is_symbolic_link(std::wstring_view device_path) {

@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 #include <ctime>
+#include <optional>
 #include <utility>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -56,10 +58,24 @@ int open_regular_file(const std::string& path, int flags, mode_t mode = 0666);
 // is never touched; Files.cpp).
 void remove_dead_writers_files(const std::string& folder, const std::string& prefix);
 
+// A whole-file save makes a new file and renames it over the old one, which bypasses the old
+// file's permissions; these keep them. may_replace answers false (errno EACCES) for a file its
+// owner may not write: the user keeps it as it is, so it is not replaced, not even by root, who
+// could; nor is a file this process may not write. Otherwise replaced is the regular file there,
+// or nullopt when there is none.
+bool may_replace(const std::string& path, std::optional<struct stat>& replaced);
+// Gives the new file, before anything is written to it, the mode of the file it replaces, and its
+// owner and group where this process may set them.
+bool take_attributes_of(int fd, const struct stat& replaced);
+// fsync of the folder: until then a power cut may lose the name that a rename gave.
+bool sync_folder(const std::string& folder);
+
 // Writes bytes to a temporary file beside the Linux path and renames it over the path, so the old
-// contents survive any failure; the temporary files of dead writers are removed first. A path
-// that is a symbolic link is written through to the file it leads to, and stays a link; links
-// that go round fail with ELOOP. False with errno set.
+// contents survive any failure; the temporary files of dead writers are removed first. The new
+// file keeps the old one's mode (see may_replace). A path that is a symbolic link is written
+// through to the file it leads to, and stays a link; links that go round fail with ELOOP. False
+// with errno set, also when the folder could not be synced after the rename (the new contents are
+// then in place, but may not survive a power cut).
 bool write_whole_file_atomically(const std::string& path, std::string_view bytes);
 
 } // namespace plat

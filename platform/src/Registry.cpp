@@ -247,6 +247,9 @@ uint32_t store_value(const std::string& folder, const std::string& path, uint32_
     if (size)
         std::memcpy(content.data() + TYPE_BYTES, data, size);
 
+    std::optional<struct stat> replaced;
+    if (!may_replace(path, replaced))
+        return set_last_error_from_errno(errno);
     remove_dead_writers_files(folder, temp_prefix);
     std::string temp = folder + "/" + temp_prefix + std::to_string(::getpid()) + "-XXXXXX";
     int fd = ::mkstemp(temp.data());
@@ -256,20 +259,19 @@ uint32_t store_value(const std::string& folder, const std::string& path, uint32_
     // (inode, size, time) never mistake the new value for an old one.
     struct timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    struct stat old{};
-    if (::stat(path.c_str(), &old) == 0 && time_order(now) <= time_order(old.st_mtim)) {
-        now = old.st_mtim;  // one nanosecond after it
+    if (replaced && time_order(now) <= time_order(replaced->st_mtim)) {
+        now = replaced->st_mtim;  // one nanosecond after it
         if (++now.tv_nsec == 1000000000) {
             now.tv_nsec = 0;
             ++now.tv_sec;
         }
     }
     struct timespec times[2] = {now, now};
-    bool ok = ::fchmod(fd, 0644) == 0 && write_all(fd, content.data(), content.size()) && ::fsync(fd) == 0 &&
-              ::futimens(fd, times) == 0;
+    bool ok = (replaced ? take_attributes_of(fd, *replaced) : ::fchmod(fd, 0644) == 0) &&
+              write_all(fd, content.data(), content.size()) && ::fsync(fd) == 0 && ::futimens(fd, times) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && ::rename(temp.c_str(), path.c_str()) == 0)
-        return ERROR_SUCCESS;
+        return sync_folder(folder) ? ERROR_SUCCESS : set_last_error_from_errno(errno);
     int error = errno;
     ::unlink(temp.c_str());
     return set_last_error_from_errno(error ? error : EIO);

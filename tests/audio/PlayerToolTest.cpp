@@ -51,6 +51,20 @@ TEST_F(PlayerToolTest, QueuePlaysTheFilesInOrderAndPlayTakesAVolume) {
     EXPECT_EQ(run_tool("speak /missing.script 25:00"), 2);
 }
 
+// These open a PCM chain, but the device takes 8 or 16 bits in one or two channels: played, they
+// would end at once in silence. Like a float WAV, which no reader takes, they are refused.
+TEST_F(PlayerToolTest, PlayRefusesSamplesTheDeviceCannotTake) {
+    const std::string frames(8 * 65535 * 2, '\x40');
+    write_file("s24.wav", wav_bytes(1, 2, 8000, 6, 24, "", chunk("data", frames)));
+    write_file("s32.wav", wav_bytes(1, 1, 8000, 4, 32, "", chunk("data", frames)));
+    write_file("s64.wav", wav_bytes(1, 1, 8000, 8, 64, "", chunk("data", frames)));
+    write_file("many.wav", wav_bytes(1, 65535, 8000, 65535, 8, "", chunk("data", frames)));
+    write_file("float.wav", wav_bytes(3, 1, 8000, 4, 32, "", chunk("data", frames)));
+    for (const char* name : {"s24.wav", "s32.wav", "s64.wav", "many.wav", "float.wav"})
+        EXPECT_EQ(run_tool(std::string("play /") + name), 1) << name;
+    EXPECT_TRUE(sessions().empty());
+}
+
 TEST_F(PlayerToolTest, RecordTakesTheMicrophoneFileIntoEachFormat) {
     write_file("mic.wav", pcm_wav(tone(440, 8000, 22050), 22050));
     setenv("CHIMELY_AUDIO_IN", linux_path("mic.wav").c_str(), 1);

@@ -268,6 +268,38 @@ TEST(WholeFiles, SaveThroughSymbolicLinksReplacesTheFileTheyLeadTo) {
     EXPECT_EQ(entries(app), 6);
 }
 
+// A save keeps the mode, owner and group of the file it replaces, and leaves a file whose owner
+// may not write it as it is, even as root, who could replace it. A new file takes the usual mode.
+TEST(WholeFiles, ASaveKeepsTheModeOfTheFileItReplacesAndLeavesAReadOnlyOneAlone) {
+    const std::string file = process_root() + "/modes/alarms.ini";
+    std::filesystem::remove_all(process_root() + "/modes");
+    write("modes/alarms.ini", "old");
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_TRUE(write_file_atomically(L"\\modes\\alarms.ini", "new"));
+    struct stat st{};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_uid, root ? 65534u : geteuid());
+
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    EXPECT_FALSE(write_file_atomically(L"\\modes\\alarms.ini", "lost"));
+    EXPECT_EQ(last_error(), ERROR_ACCESS_DENIED);
+    std::string bytes;
+    EXPECT_TRUE(read_file(L"\\modes\\alarms.ini", bytes));
+    EXPECT_EQ(bytes, "new");
+
+    const mode_t mask = umask(0);
+    umask(mask);
+    ASSERT_TRUE(write_file_atomically(L"\\modes\\settings.ini", "made"));
+    ASSERT_EQ(stat((process_root() + "/modes/settings.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(process_root() + "/modes"), {}), 2);
+}
+
 // A save killed before its rename leaves its temporary file; the next save of that file removes
 // it, but never the temporary file of a save still running.
 TEST(WholeFiles, NextSaveRemovesTheTemporaryOfAKilledSave) {

@@ -18,7 +18,7 @@ public:
 
     void start();
     void stop();
-    // A reader accepted the file.
+    // The file would be heard: a reader accepted it and the device takes its format.
     bool is_open() const;
     bool is_playing();
 

@@ -103,7 +103,8 @@ bool move_file(std::wstring_view from, std::wstring_view to);
 // Whole-file helpers. write_file_atomically writes a temporary file in the
 // same folder and renames it over the target, so the old contents survive
 // any failure; a target that is a symbolic link stays one, and the file it
-// leads to is replaced so.
+// leads to is replaced so. The new file keeps the old one's mode; a file the
+// user made read-only is not replaced (ERROR_ACCESS_DENIED).
 bool read_file(std::wstring_view device_path, std::string& bytes);
 bool write_file_atomically(std::wstring_view device_path, std::string_view bytes);
 // True when the path is a symbolic link, whether or not it leads to anything.
