@@ -164,3 +164,14 @@ TEST_F(CalendarTest, TabMovesOnShiftTabMovesBackCtrlTabStaysWithTheWindow) {
     EXPECT_EQ(form->get_focused_child(), date.get());
     EXPECT_EQ(plat::get_focus(), date->get_native_window());
 }
+
+TEST_F(CalendarTest, MonthCalendarInARectangleBelowItsMinimumSizeFillsIt) {
+    plat::RECT need{};
+    plat::send_message(month->get_native_window(), plat::MCM_GETMINREQRECT, 0, reinterpret_cast<plat::LPARAM>(&need));
+    month->set_rect({10, 20}, {need.right - 6, need.bottom - 22});
+    const plat::RECT placed = client_rect(*month, form->get_window());
+    EXPECT_EQ(placed.left, 10);
+    EXPECT_EQ(placed.top, 20);
+    EXPECT_EQ(placed.right, 10 + need.right - 6);
+    EXPECT_EQ(placed.bottom, 20 + need.bottom - 22);
+}

@@ -6,6 +6,8 @@
 #include "plat/Input.h"
 #include "plat/Window.h"
 
+#include <algorithm>
+
 namespace skinner {
 
 namespace {
@@ -158,10 +160,12 @@ void ControlCalendar::place_window(plat::POINT position, plat::POINT size) {
         plat::set_window_pos(window, nullptr, position.x, position.y, size.x, size.y, flags);
         return;
     }
+    // At its minimum size, but never past the rectangle: the skin's neighbours (a form's Ok and
+    // Cancel below it) stay whole, and a smaller window lays its days out closer.
     plat::RECT need{};
     plat::send_message(window, plat::MCM_GETMINREQRECT, 0, reinterpret_cast<plat::LPARAM>(&need));
-    const int32_t width = need.right - need.left;
-    const int32_t height = need.bottom - need.top;
+    const int32_t width = std::min(need.right - need.left, size.x);
+    const int32_t height = std::min(need.bottom - need.top, size.y);
     plat::set_window_pos(window, nullptr, position.x + (size.x - width) / 2, position.y + (size.y - height) / 2, width,
                          height, flags);
 }

@@ -57,7 +57,8 @@ public:
 private:
     void read_skin();
     // Puts the device window over the rectangle: a month calendar at its
-    // minimum size, centred; a picker filling it.
+    // minimum size, centred, but never larger than the rectangle; a picker
+    // filling it.
     void place_window(plat::POINT position, plat::POINT size);
 
     SkinColour background_{};
