@@ -175,3 +175,25 @@ TEST_F(CalendarTest, MonthCalendarInARectangleBelowItsMinimumSizeFillsIt) {
     EXPECT_EQ(placed.right, 10 + need.right - 6);
     EXPECT_EQ(placed.bottom, 20 + need.bottom - 22);
 }
+
+TEST_F(CalendarTest, ReturnAndEscapeInAMonthCalendarReachTheFormAPickerKeepsReturn) {
+    plat::set_focus(month->get_native_window());
+    plat::run_until_idle();
+    form->events.clear();
+    plat::inject_key_press(plat::VK_RETURN);
+    plat::inject_key_press(plat::VK_ESCAPE);
+    plat::run_until_idle();
+    const std::vector<std::wstring> keys = {L"down 9", L"up 9", L"down 8", L"up 8"};
+    EXPECT_EQ(form->events, keys);
+
+    // Return opens the date picker's drop-down, and nothing else.
+    plat::set_focus(date->get_native_window());
+    plat::run_until_idle();
+    form->events.clear();
+    plat::inject_key_press(plat::VK_RETURN);
+    plat::run_until_idle();
+    EXPECT_TRUE(form->events.empty());
+    const auto drop_down =
+        reinterpret_cast<plat::HWND>(plat::send_message(date->get_native_window(), plat::DTM_GETMONTHCAL, 0, 0));
+    EXPECT_TRUE(plat::is_window_visible(drop_down));
+}

@@ -1,6 +1,7 @@
 #include "skinner/controls/ControlCalendar.h"
 
 #include "skinner/Container.h"
+#include "skinner/Form.h"
 #include "base/Log.h"
 #include "plat/CommonControls.h"
 #include "plat/Input.h"
@@ -33,6 +34,16 @@ plat::LRESULT ControlCalendarImpl::handle_message(uint32_t message, plat::WPARAM
     } else if (message == plat::WM_KEYDOWN && wparam == plat::VK_TAB && !held(plat::VK_CONTROL)) {
         // Ctrl+Tab stays with the device window.
         owner_->get_parent()->focus_next(!held(plat::VK_SHIFT));
+    } else if ((message == plat::WM_KEYDOWN || message == plat::WM_KEYUP) && owner_->is_month_calendar() &&
+               (wparam == plat::VK_RETURN || wparam == plat::VK_ESCAPE)) {
+        // A month calendar has no use for them: its form's action and back buttons take them, as
+        // a dialog's default and cancel buttons do.
+        Form* form = owner_->get_form();
+        const int32_t code = key_code_from_virtual(uint32_t(wparam));
+        if (form && message == plat::WM_KEYDOWN)
+            form->on_key_down(code);
+        else if (form)
+            form->on_key_up(code);
     }
     return 0;
 }
