@@ -115,6 +115,31 @@ TEST_F(MessageTest, TheAnswerIsTheButtonPressedAndEmptyWithoutOne) {
     EXPECT_EQ(form->run(), L"");
 }
 
+TEST_F(MessageTest, EscapeAnswersCancelWhereItIsOfferedReturnAnswersYesWhereNoButtonHasTheFocus) {
+    const Alarm alarm = make_alarm(0, "2006-03-01 00:00:00", 7, 0);
+    const auto key = [](skinner::Form& form, int32_t code) {
+        form.on_key_down(code);
+        form.on_key_up(code);
+    };
+    auto form = open(alarm);
+    key(*form, skinner::key::escape);
+    EXPECT_EQ(form->get_pressed(), L"btnCancel");
+
+    // Without Cancel it must be answered: Escape leaves it open.
+    form = open(alarm, false);
+    form->show(true);
+    key(*form, skinner::key::escape);
+    EXPECT_EQ(form->get_pressed(), L"");
+    EXPECT_TRUE(plat::is_window_visible(form->get_window()));
+
+    // No button has the focus on a smartphone, where the answers are soft keys; a new language
+    // makes the answers again.
+    form->reload_skin();
+    form->set_focused_child(nullptr);
+    key(*form, skinner::key::action);
+    EXPECT_EQ(form->get_pressed(), L"btnYes");
+}
+
 TEST_F(MessageTest, TheStoredAlarmIsCopiedByIndex) {
     document->add_alarm(make_alarm(3, "2006-05-05 00:00:00", 9, 45, L"Train"));
     MessageAlarmAction form(nullptr, properties, L"Delete", L"%day%", 0, at("2006-05-05 00:00:00"), false);

@@ -191,6 +191,33 @@ for form in ET.parse(sys.stdin).getroot().iter("form"):
         break
 ' "$1" "$2"
 }
+# control_rect FORM CONTROL: "X Y W H" on the screen, the control in the variant of FORM that the
+# screen and the profile choose (see skin.xml: F and F_240P on a Pocket PC, F_176S and F_240S on a
+# smartphone; 480 x 640 runs the 240 x 320 design at scale 2), below the band at the top; then the
+# control's "BorderMin" at that scale.
+control_rect() {
+    CHIMELY_ROOT=/ "$TOOLS/skindump" "$APP/skin/Default.skin" |
+        python3 -c '
+import sys, xml.etree.ElementTree as ET
+form_name, control_name, screen, profile = sys.argv[1:5]
+width = int(screen.split("x")[0])
+scale = 2 if width == 480 else 1
+if profile == "smartphone":
+    suffix, top = ("_176S", 20) if width == 176 else ("_240S", 27 * scale)
+else:
+    suffix, top = ("", 26) if width == 176 else ("_240P", 26 * scale)
+def point(node, name, default=None):
+    p = node.find("point[@name=\"%s\"]" % name)
+    return (int(p.get("x")) * scale, int(p.get("y")) * scale) if p is not None else default
+for form in ET.parse(sys.stdin).getroot().iter("form"):
+    if form.get("name") == form_name + suffix:
+        control = form.find("control[@name=\"%s\"]" % control_name)
+        (x, y), (w, h) = point(control, "Position"), point(control, "Size")
+        print(x, top + y, w, h, *point(control, "BorderMin", (0, 0)))
+' "$1" "$2" "$CHIMELY_SCREEN" "$CHIMELY_PLATFORM"
+}
+# pixels SHOT: the screenshot as raw RGBA beside it ($ROOT/SHOT.rgba); prints "WIDTH HEIGHT".
+pixels() { "$TOOLS/pngdump" "\\$1.png" "\\$1.rgba" | sed -n 's/.* w=\([0-9]*\) h=\([0-9]*\)$/\1 \2/p'; }
 tap_control() {
     local at
     at=$(control_centre "$1" "$2" || true)

@@ -164,3 +164,36 @@ TEST_F(CalendarTest, TabMovesOnShiftTabMovesBackCtrlTabStaysWithTheWindow) {
     EXPECT_EQ(form->get_focused_child(), date.get());
     EXPECT_EQ(plat::get_focus(), date->get_native_window());
 }
+
+TEST_F(CalendarTest, MonthCalendarInARectangleBelowItsMinimumSizeFillsIt) {
+    plat::RECT need{};
+    plat::send_message(month->get_native_window(), plat::MCM_GETMINREQRECT, 0, reinterpret_cast<plat::LPARAM>(&need));
+    month->set_rect({10, 20}, {need.right - 6, need.bottom - 22});
+    const plat::RECT placed = client_rect(*month, form->get_window());
+    EXPECT_EQ(placed.left, 10);
+    EXPECT_EQ(placed.top, 20);
+    EXPECT_EQ(placed.right, 10 + need.right - 6);
+    EXPECT_EQ(placed.bottom, 20 + need.bottom - 22);
+}
+
+TEST_F(CalendarTest, ReturnAndEscapeInAMonthCalendarReachTheFormAPickerKeepsReturn) {
+    plat::set_focus(month->get_native_window());
+    plat::run_until_idle();
+    form->events.clear();
+    plat::inject_key_press(plat::VK_RETURN);
+    plat::inject_key_press(plat::VK_ESCAPE);
+    plat::run_until_idle();
+    const std::vector<std::wstring> keys = {L"down 9", L"up 9", L"down 8", L"up 8"};
+    EXPECT_EQ(form->events, keys);
+
+    // Return opens the date picker's drop-down, and nothing else.
+    plat::set_focus(date->get_native_window());
+    plat::run_until_idle();
+    form->events.clear();
+    plat::inject_key_press(plat::VK_RETURN);
+    plat::run_until_idle();
+    EXPECT_TRUE(form->events.empty());
+    const auto drop_down =
+        reinterpret_cast<plat::HWND>(plat::send_message(date->get_native_window(), plat::DTM_GETMONTHCAL, 0, 0));
+    EXPECT_TRUE(plat::is_window_visible(drop_down));
+}

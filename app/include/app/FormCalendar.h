@@ -5,8 +5,9 @@
 #include "skinner/controls/ControlButton.h"
 #include "skinner/controls/ControlCalendar.h"
 
-// Picks a date in a month calendar. Ok keeps the calendar's date; Cancel,
-// or a control named "btnOk2", leaves the date given at construction.
+// Picks a date in a month calendar. Ok (or Return) keeps the calendar's date;
+// Cancel (or Escape), or a control named "btnOk2", leaves the date given at
+// construction.
 class FormCalendar : public skinner::Form {
 public:
     FormCalendar(skinner::Form* parent, skinner::Properties& properties, const liba::TimeStamp& date);

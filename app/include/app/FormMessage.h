@@ -21,11 +21,16 @@ public:
                 std::wstring_view text, std::wstring_view form_name);
     ~FormMessage() override;
 
+    void reload_skin() override;
     int32_t on_click(skinner::Control* sender) override;
     std::wstring run();
     const std::wstring& get_pressed() const { return pressed_; }
 
 private:
+    // Return answers Yes where no focused button takes it: the default answer, first in the
+    // skins' focus order and a smartphone's left soft key.
+    void bind_default_answer();
+
     skinner::ControlMenuMain menu_;
     skinner::ControlButton caption_;
     skinner::ControlFrame text_;

@@ -4,6 +4,9 @@ FormCalendar::FormCalendar(skinner::Form* parent, skinner::Properties& propertie
     : Form(parent, &properties, L"FormCalendar"), date_(date), menu_(this, L"menu"), ok_(this, L"btnOk"),
       cancel_(this, L"btnCancel"), calendar_(this, L"calendar") {
     calendar_.set_date(date_);
+    // Return takes the date and Escape (a smartphone's Back) leaves it, also from inside the calendar.
+    set_action_button(&ok_);
+    set_back_button(&cancel_);
 }
 
 FormCalendar::~FormCalendar() = default;

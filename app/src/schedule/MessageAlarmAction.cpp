@@ -58,6 +58,9 @@ MessageAlarmAction::MessageAlarmAction(skinner::Form* parent, skinner::Propertie
       time_(this, L"frmTime"), periodicity_(this, L"frmPeriodicity"), subject_(this, L"frmSubject"),
       cancel_(this, cancel), actions_(this, *this), alarm_(alarm) {
     cancel_.set_visible(show_cancel);
+    // Escape (a smartphone's Back) answers Cancel where it is offered. Without Cancel it does
+    // nothing: No may discard work (a new alarm without a subject), so only the user chooses it.
+    set_back_button(show_cancel ? &cancel_ : nullptr);
     fill();
 }
 

@@ -1,10 +1,13 @@
 #include "skinner/controls/ControlCalendar.h"
 
 #include "skinner/Container.h"
+#include "skinner/Form.h"
 #include "base/Log.h"
 #include "plat/CommonControls.h"
 #include "plat/Input.h"
 #include "plat/Window.h"
+
+#include <algorithm>
 
 namespace skinner {
 
@@ -31,6 +34,16 @@ plat::LRESULT ControlCalendarImpl::handle_message(uint32_t message, plat::WPARAM
     } else if (message == plat::WM_KEYDOWN && wparam == plat::VK_TAB && !held(plat::VK_CONTROL)) {
         // Ctrl+Tab stays with the device window.
         owner_->get_parent()->focus_next(!held(plat::VK_SHIFT));
+    } else if ((message == plat::WM_KEYDOWN || message == plat::WM_KEYUP) && owner_->is_month_calendar() &&
+               (wparam == plat::VK_RETURN || wparam == plat::VK_ESCAPE)) {
+        // A month calendar has no use for them: its form's action and back buttons take them, as
+        // a dialog's default and cancel buttons do.
+        Form* form = owner_->get_form();
+        const int32_t code = key_code_from_virtual(uint32_t(wparam));
+        if (form && message == plat::WM_KEYDOWN)
+            form->on_key_down(code);
+        else if (form)
+            form->on_key_up(code);
     }
     return 0;
 }
@@ -158,10 +171,12 @@ void ControlCalendar::place_window(plat::POINT position, plat::POINT size) {
         plat::set_window_pos(window, nullptr, position.x, position.y, size.x, size.y, flags);
         return;
     }
+    // At its minimum size, but never past the rectangle: the skin's neighbours (a form's Ok and
+    // Cancel below it) stay whole, and a smaller window lays its days out closer.
     plat::RECT need{};
     plat::send_message(window, plat::MCM_GETMINREQRECT, 0, reinterpret_cast<plat::LPARAM>(&need));
-    const int32_t width = need.right - need.left;
-    const int32_t height = need.bottom - need.top;
+    const int32_t width = std::min(need.right - need.left, size.x);
+    const int32_t height = std::min(need.bottom - need.top, size.y);
     plat::set_window_pos(window, nullptr, position.x + (size.x - width) / 2, position.y + (size.y - height) / 2, width,
                          height, flags);
 }

@@ -12,7 +12,9 @@ namespace skinner {
 class ControlCalendar;
 
 // Watches the device's calendar window for its owner: the window's focus
-// becomes the framework's, and Tab (without Ctrl) moves on through the form.
+// becomes the framework's, Tab (without Ctrl) moves on through the form, and
+// a month calendar's Return and Escape reach the form's action and back
+// buttons.
 class ControlCalendarImpl : public ControlSubclass {
 public:
     ControlCalendarImpl(ControlCalendar* owner, plat::HWND window);
@@ -57,7 +59,8 @@ public:
 private:
     void read_skin();
     // Puts the device window over the rectangle: a month calendar at its
-    // minimum size, centred; a picker filling it.
+    // minimum size, centred, but never larger than the rectangle; a picker
+    // filling it.
     void place_window(plat::POINT position, plat::POINT size);
 
     SkinColour background_{};
