@@ -84,7 +84,6 @@ public:
 
 private:
     void keep_alarms_aside();
-    static std::wstring aside_name();
     void tell(Notice::Kind kind, const std::wstring& file = {});
 
     skinner::Properties dialogs_skin_;
