@@ -63,8 +63,10 @@ Document::Document() : queue_(alarms_, &liba::TimeStamp::now, snooze_path) {
 }
 
 Document::~Document() {
-    // The file always holds the list as it was at exit.
+    // The file always holds the list as it was at exit, and the snooze file the snoozes, even
+    // those whose write failed before.
     save_alarms();
+    queue_.save_unsaved_snoozes();
     script_.reset();
 }
 

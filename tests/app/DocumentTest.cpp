@@ -377,6 +377,20 @@ TEST_F(DocumentTest, AChangeOfTheSnoozedAlarmOrOfItsDayDropsTheSnooze) {
     EXPECT_TRUE(queue.snoozes().empty());
 }
 
+// A snooze whose write failed is written when the program ends, at the latest.
+TEST_F(DocumentTest, ASnoozeThatCouldNotBeSavedIsWrittenWhenTheProgramEnds) {
+    {
+        Document document;
+        document.add_alarm(make_alarm(periodicity_everyday, "2026-03-07 00:00:00", 12, 0, L"lunch"));
+        set_now("2026-03-07 12:00:30");
+        ASSERT_EQ(document.get_queue().next_missed(), 0);
+        std::filesystem::create_directories(app_file("snooze.ini/inside"));
+        document.get_queue().hide_to_repeat(10);
+        std::filesystem::remove_all(app_file("snooze.ini"));
+    }
+    EXPECT_NE(read("snooze.ini").find("subject=\"lunch\""), std::string::npos);
+}
+
 TEST_F(DocumentTest, GeneratedNoteNames) {
     EXPECT_TRUE(Document::is_generated_note(L"%app_path%/2026 03 07 06 05 00"));
     EXPECT_TRUE(Document::is_generated_note(L"\\program files\\CHIMELY\\2026 03 07 06 05 00"));
