@@ -160,10 +160,29 @@ void Document::load_alarms() {
             alarms_.emplace_back();
             alarms_.back().load(child);
         }
+        log_unreal_dates();
     } else if (os::FileInfo(alarms_path).exists() || plat::is_symbolic_link(liba::expanded_path(alarms_path))) {
         // A link that leads nowhere (its file gone, or links in a ring) is unreadable all the same.
         keep_alarms_aside();
     }
+}
+
+// A once alarm on a day the calendar lacks (year 0 or 30828, 30 February) stays as the user
+// wrote it, but it never rings: the log says so, in one line however many there are.
+void Document::log_unreal_dates() const {
+    int count = 0, first = -1;
+    for (int i = 0; i < alarm_count(); ++i) {
+        const auto* once = dynamic_cast<const AlarmPeriodicity<3>*>(alarms_[size_t(i)].get_periodicity());
+        if (once && !once->is_real_date() && count++ == 0)
+            first = i;
+    }
+    if (count == 0)
+        return;
+    const Alarm& alarm = alarms_[size_t(first)];
+    const auto& date = static_cast<const AlarmPeriodicity<3>&>(*alarm.get_periodicity());
+    liba::get_log() << L"alarms.ini: " << count << L" once alarm(s) dated on a day the calendar lacks never ring"
+                    << L" (the first is alarm " << first << L" \"" << alarm.get_subject() << L"\", dated "
+                    << date.year << L" " << date.month << L" " << date.day << L")\n";
 }
 
 // A file we cannot read is the user's alarms all the same: it is kept aside whole, and never
