@@ -156,6 +156,11 @@ void AlarmPeriodicity<3>::load(const XmlNode& element) { load_additional(element
 
 bool AlarmPeriodicity<3>::matches(int y, int m, int d) const { return y == year && m == month && d == day; }
 
+bool AlarmPeriodicity<3>::is_real_date() const {
+    liba::TimeStamp date;
+    return make_date(date, year, month, day);
+}
+
 bool AlarmPeriodicity<3>::next(liba::TimeStamp& out, const liba::TimeStamp& from, bool strict) const {
     // Not strict, a past date is still returned; the queue discards it.
     if (!make_date(out, year, month, day))

@@ -6,15 +6,26 @@
 #include "base/Log.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// The entry of that alarm at that time, or end.
-AlarmQueue::Entries::iterator find_entry(AlarmQueue::Entries& entries, const liba::TimeStamp& time, int index) {
+// The alarm of an entry's value, or of a snooze.
+template <class Value>
+auto& alarm_of(Value& value) {
+    if constexpr (std::is_integral_v<std::remove_const_t<Value>>)
+        return value;
+    else
+        return value.alarm;
+}
+
+// The entry (or snooze) of that alarm at that time, or end.
+template <class Map>
+typename Map::iterator find_entry(Map& entries, const liba::TimeStamp& time, int index) {
     auto [first, last] = entries.equal_range(time);
-    auto found = std::find_if(first, last, [index](const auto& entry) { return entry.second == index; });
+    auto found = std::find_if(first, last, [index](const auto& entry) { return alarm_of(entry.second) == index; });
     return found == last ? entries.end() : found;
 }
 
@@ -30,12 +41,16 @@ void AlarmQueue::reset() {
 
 void AlarmQueue::fill_from(const liba::TimeStamp& from) {
     clear_keeping_snoozes();
-    if (!snooze_file_.empty())
-        for (const auto& [time, index] : snooze_file::load(snooze_file_, alarms_, from.without_milliseconds()))
-            if (find_entry(snoozes_, time, index) == snoozes_.end()) {
-                entries_.emplace(time, index);
-                snoozes_.emplace(time, index);
+    if (!snooze_file_.empty()) {
+        snooze_file::Loaded loaded = snooze_file::load(snooze_file_, alarms_, from.without_milliseconds());
+        for (const auto& [time, snooze] : loaded.snoozes)
+            if (find_entry(snoozes_, time, snooze.alarm) == snoozes_.end()) {
+                entries_.emplace(time, snooze.alarm);
+                snoozes_.emplace(time, snooze);
             }
+        if (!loaded.replaceable)
+            snooze_file_.clear();
+    }
     add_occurrences(from.without_milliseconds());
     calculate_new_queue();
 }
@@ -43,19 +58,32 @@ void AlarmQueue::fill_from(const liba::TimeStamp& from) {
 void AlarmQueue::clear_keeping_snoozes() {
     const liba::TimeStamp now = current_second();
     std::erase_if(snoozes_, [&](const auto& snooze) { return snooze.first <= now; });
-    entries_ = snoozes_;
+    entries_.clear();
+    for (const auto& [time, snooze] : snoozes_)
+        entries_.emplace_hint(entries_.end(), time, snooze.alarm);
 }
 
-void AlarmQueue::forget_snooze(Entries::const_iterator entry) {
-    if (auto snooze = find_entry(snoozes_, entry->first, entry->second); snooze != snoozes_.end())
-        snoozes_.erase(snooze);
+liba::TimeStamp AlarmQueue::take_snooze(Entries::const_iterator entry) {
+    auto snooze = find_entry(snoozes_, entry->first, entry->second);
+    if (snooze == snoozes_.end())
+        return entry->first;
+    const liba::TimeStamp occurrence = snooze->second.occurrence;
+    snoozes_.erase(snooze);
+    return occurrence;
 }
 
 void AlarmQueue::keep_snoozes() {
     if (snooze_file_.empty() || kept_snoozes_ == snoozes_)
         return;
-    snooze_file::save(snooze_file_, snoozes_, alarms_);
-    kept_snoozes_ = snoozes_;
+    // Only what reached the disk counts as kept: a failed write is tried again.
+    snooze_write_failed_ = !snooze_file::save(snooze_file_, snoozes_, alarms_);
+    if (!snooze_write_failed_)
+        kept_snoozes_ = snoozes_;
+}
+
+void AlarmQueue::save_unsaved_snoozes() {
+    if (snooze_write_failed_)
+        keep_snoozes();
 }
 
 liba::TimeStamp AlarmQueue::current_second() const { return clock_().without_milliseconds(); }
@@ -149,7 +177,7 @@ int AlarmQueue::dismiss() {
     auto entry = std::find_if(entries_.begin(), entries_.end(),
                               [&](const auto& e) { return e.second == reserved_; });
     if (entry != entries_.end()) {
-        forget_snooze(entry);
+        take_snooze(entry);
         entries_.erase(entry);
         reserved_ = -1;
     }
@@ -164,12 +192,13 @@ int AlarmQueue::hide_to_repeat(int minutes) {
     if (entry == entries_.end())
         return 1;
     liba::get_log() << L"AlarmQueue::hide_to_repeat() found\n";
-    forget_snooze(entry);
+    // A snooze snoozed again still snoozes the same occurrence.
+    const liba::TimeStamp occurrence = take_snooze(entry);
     entries_.erase(entry);
     liba::TimeStamp again = current_second();
     again.add_minutes(minutes);
     entries_.emplace(again, reserved_);
-    snoozes_.emplace(again, reserved_);
+    snoozes_.emplace(again, Snooze{reserved_, occurrence});
     reserved_ = -1;
     calculate_new_queue();
     return 1;
@@ -180,22 +209,22 @@ void AlarmQueue::alarm_removed(int index) {
         reserved_ = -1;
     else if (reserved_ > index)
         --reserved_;
-    auto follow = [index](const Entries& entries) {
-        Entries kept;
-        for (const auto& [time, entry_index] : entries) {
-            if (entry_index != index)
-                kept.emplace_hint(kept.end(), time, entry_index > index ? entry_index - 1 : entry_index);
-        }
-        return kept;
+    // Entries and snoozes of the alarm go; those of later alarms move down one index.
+    auto follow = [index](auto& entries) {
+        std::erase_if(entries, [index](const auto& entry) { return alarm_of(entry.second) == index; });
+        for (auto& [time, value] : entries)
+            if (alarm_of(value) > index)
+                --alarm_of(value);
     };
-    entries_ = follow(entries_);
-    snoozes_ = follow(snoozes_);
+    follow(entries_);
+    follow(snoozes_);
 }
 
 void AlarmQueue::forget_snoozes(int index, const AlarmPeriodicity<3>* day) {
     for (auto snooze = snoozes_.begin(); snooze != snoozes_.end();) {
-        const liba::TimeStamp& time = snooze->first;
-        if (snooze->second != index || (day && !day->matches(time.year(), time.month(), time.day()))) {
+        const liba::TimeStamp& occurrence = snooze->second.occurrence;
+        if (snooze->second.alarm != index ||
+            (day && !day->matches(occurrence.year(), occurrence.month(), occurrence.day()))) {
             ++snooze;
             continue;
         }

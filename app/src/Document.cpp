@@ -1,6 +1,7 @@
 #include "app/Document.h"
 
 #include "base/File.h"
+#include "base/KeepAside.h"
 #include "base/Log.h"
 #include "base/Path.h"
 #include "base/Registry.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr const wchar_t* alarms_path = L"%app_path%/alarms.ini";
-constexpr const wchar_t* alarms_bad_path = L"%app_path%/alarms.ini.bad";
 // The snoozes still ahead, so that a restart rings them.
 constexpr const wchar_t* snooze_path = L"%app_path%/snooze.ini";
 constexpr const wchar_t* dialogs_skin_path = L"%app_path%/dialogs.skin";
@@ -22,8 +22,6 @@ constexpr const wchar_t* note_folder = L"%app_path%/";
 
 // A start shortly after an alarm's minute still shows it as missed.
 constexpr int32_t start_grace_seconds = 120;
-// Names for unreadable alarm files kept aside: alarms.ini.bad, then .bad.2 and on.
-constexpr int aside_names = 99;
 // new_note_path steps at most this many seconds past an existing name.
 constexpr int note_name_attempts = 3600;
 
@@ -65,8 +63,10 @@ Document::Document() : queue_(alarms_, &liba::TimeStamp::now, snooze_path) {
 }
 
 Document::~Document() {
-    // The file always holds the list as it was at exit.
+    // The file always holds the list as it was at exit, and the snooze file the snoozes, even
+    // those whose write failed before.
     save_alarms();
+    queue_.save_unsaved_snoozes();
     script_.reset();
 }
 
@@ -160,45 +160,46 @@ void Document::load_alarms() {
             alarms_.emplace_back();
             alarms_.back().load(child);
         }
+        log_unreal_dates();
     } else if (os::FileInfo(alarms_path).exists() || plat::is_symbolic_link(liba::expanded_path(alarms_path))) {
         // A link that leads nowhere (its file gone, or links in a ring) is unreadable all the same.
         keep_alarms_aside();
     }
 }
 
+// A once alarm on a day the calendar lacks (year 0 or 30828, 30 February) stays as the user
+// wrote it, but it never rings: the log says so, in one line however many there are.
+void Document::log_unreal_dates() const {
+    int count = 0, first = -1;
+    for (int i = 0; i < alarm_count(); ++i) {
+        const auto* once = dynamic_cast<const AlarmPeriodicity<3>*>(alarms_[size_t(i)].get_periodicity());
+        if (once && !once->is_real_date() && count++ == 0)
+            first = i;
+    }
+    if (count == 0)
+        return;
+    const Alarm& alarm = alarms_[size_t(first)];
+    const auto& date = static_cast<const AlarmPeriodicity<3>&>(*alarm.get_periodicity());
+    liba::get_log() << L"alarms.ini: " << count << L" once alarm(s) dated on a day the calendar lacks never ring"
+                    << L" (the first is alarm " << first << L" \"" << alarm.get_subject() << L"\", dated "
+                    << date.year << L" " << date.month << L" " << date.day << L")\n";
+}
+
 // A file we cannot read is the user's alarms all the same: it is kept aside whole, and never
 // overwritten when it cannot be moved.
 void Document::keep_alarms_aside() {
-    const std::wstring kept = aside_name();
-    const bool replacing = os::FileInfo(kept).exists();
-    if (plat::move_file(liba::expanded_path(alarms_path), liba::expanded_path(kept))) {
-        liba::get_log() << L"alarms.ini is not an alarm list; kept as " << liba::file_name_part(kept)
-                        << (replacing ? L" in place of the copy kept longest ago\n" : L"\n");
-        tell(Notice::kept_aside, liba::file_name_part(kept));
+    const os::KeptAside kept = os::keep_aside(alarms_path);
+    const std::wstring name = liba::file_name_part(kept.path);
+    if (kept.moved) {
+        liba::get_log() << L"alarms.ini is not an alarm list; kept as " << name
+                        << (kept.replaced ? L" in place of the copy kept longest ago\n" : L"\n");
+        tell(Notice::kept_aside, name);
         return;
     }
-    liba::get_log() << L"alarms.ini is not an alarm list and cannot be kept as " << liba::file_name_part(kept)
-                    << L" (error " << plat::last_error() << L"); changes to the alarms are not saved\n";
+    liba::get_log() << L"alarms.ini is not an alarm list and cannot be kept as " << name << L" (error "
+                    << plat::last_error() << L"); changes to the alarms are not saved\n";
     alarms_writable_ = false;
     tell(Notice::unsaved);
-}
-
-// The first free name of alarms.ini.bad, .bad.2 ... .bad.99; when none is free, the copy kept
-// longest ago makes room.
-std::wstring Document::aside_name() {
-    std::wstring oldest;
-    liba::TimeStamp oldest_time;
-    for (int n = 1; n <= aside_names; ++n) {
-        const std::wstring name = n == 1 ? alarms_bad_path : std::wstring(alarms_bad_path) + L"." + std::to_wstring(n);
-        const os::FileInfo info(name);
-        if (!info.exists())
-            return name;
-        if (oldest.empty() || info.last_write_time < oldest_time) {
-            oldest = name;
-            oldest_time = info.last_write_time;
-        }
-    }
-    return oldest;
 }
 
 void Document::set_notice_listener(NoticeListener listener) {

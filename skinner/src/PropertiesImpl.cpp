@@ -313,6 +313,13 @@ Font PropertiesImpl::get_font(std::wstring_view form_name, std::wstring_view nam
     return index >= 0 && size_t(index) < fonts_.size() ? fonts_[size_t(index)] : default_value;
 }
 
+bool PropertiesImpl::has_control(std::wstring_view form_name, std::wstring_view name) {
+    if (empty())
+        return false;
+    const SkinOffset form = choose_form(form_name);
+    return form && skin_.find_element(skin_.control_root(form), name) != 0;
+}
+
 bool PropertiesImpl::has_property(std::wstring_view form_name, std::wstring_view name, std::wstring_view key) {
     const SkinOffset element = find_element(form_name, name);
     if (!element)

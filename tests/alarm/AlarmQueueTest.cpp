@@ -18,7 +18,31 @@ namespace {
 
 class AlarmQueueTest : public testing::Test {
 protected:
-    void SetUp() override { plat::set_waker_program(""); }
+    void SetUp() override {
+        plat::set_waker_program("");
+        remove_snooze_files();
+    }
+    void TearDown() override { remove_snooze_files(); }
+    // snooze.ini and the copies kept aside.
+    static void remove_snooze_files() {
+        for (const auto& entry : std::filesystem::directory_iterator(alarm_test::root_file("")))
+            if (entry.path().filename().string().starts_with("snooze.ini"))
+                std::filesystem::remove_all(entry.path());
+    }
+    static std::string snooze(const char* time, const char* alarm, const char* subject, const char* alarm_time) {
+        return std::string("<Snooze time=\"") + time + "\" alarm=\"" + alarm + "\" subject=\"" + subject +
+               "\" alarm_time=\"" + alarm_time + "\"/>";
+    }
+    static void write_snoozes(const std::string& snoozes) {
+        std::ofstream(alarm_test::root_file("snooze.ini"), std::ios::trunc) << "<Snoozes>" << snoozes << "</Snoozes>";
+    }
+    static std::string read_root(const std::string& relative) {
+        std::ifstream in(alarm_test::root_file(relative), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static bool snooze_file_holds(const char* subject) {
+        return read_root("snooze.ini").find(std::string("subject=\"") + subject + "\"") != std::string::npos;
+    }
 
     void set_now(const char* time) { now = at(time); }
 
@@ -341,38 +365,142 @@ TEST_F(AlarmQueueTest, SnoozesComeBackFromTheSnoozeFileAtTheStartUpFillUntilThey
     EXPECT_EQ(again.has_missed_alarm(), -1);
 }
 
-TEST_F(AlarmQueueTest, SnoozesThatNoLongerFitTheirAlarmsAreIgnoredWithALogLineEach) {
+// One line for each kind of snooze that no longer fits its alarm, however many there are. A
+// number too long for an index names no alarm: it does not wrap round to alarm 0.
+TEST_F(AlarmQueueTest, SnoozesThatNoLongerFitTheirAlarmsAreIgnoredWithOneLineForEachKind) {
     testing_support::LogCapture log;
     alarms.push_back(make_alarm(periodicity_everyday, "2026-03-07 00:00:00", 12, 0, L"lunch"));
     alarms.push_back(make_alarm(periodicity_everyday, "2026-03-07 00:00:00", 18, 0, L"tea"));
-    const auto snooze = [](const char* time, const char* alarm, const char* subject, const char* alarm_time) {
-        return std::string("<Snooze time=\"") + time + "\" alarm=\"" + alarm + "\" subject=\"" + subject +
-               "\" alarm_time=\"" + alarm_time + "\"/>";
-    };
-    std::ofstream(alarm_test::root_file("snooze.ini"))
-        << "<Snoozes>" << snooze("2026 03 07 12 10 30", "0", "lunch", "12 0")
-        << snooze("2026 03 07 11 00 00", "1", "tea", "18 0")        // long past
-        << snooze("2026 03 07 12 20 00", "1", "coffee", "18 0")     // the alarm has another subject
-        << snooze("2026 03 07 12 20 00", "0", "lunch", "12 30")     // or another time
-        << snooze("2026 03 07 12 20 00", "2", "lunch", "12 0")      // no such alarm
-        << snooze("2026 02 30 12 20 00", "0", "lunch", "12 0")      // no such day
-        << snooze("2026 03 07 12 20 00", "0x", "lunch", "12 0")     // no number
-        << "</Snoozes>";
+    write_snoozes(snooze("2026 03 07 12 10 30", "0", "lunch", "12 0") +
+                  snooze("2026 03 07 11 00 00", "1", "tea", "18 0") +          // long past
+                  snooze("2026 03 07 10 00 00", "1", "tea", "18 0") +          // long past
+                  snooze("2026 03 07 12 20 00", "1", "coffee", "18 0") +       // the alarm has another subject
+                  snooze("2026 03 07 12 20 00", "0", "lunch", "12 30") +       // or another time
+                  snooze("2026 03 07 12 20 00", "2", "lunch", "12 0") +        // no such alarm
+                  snooze("2026 03 07 12 20 00", "4294967296", "lunch", "12 0") +
+                  snooze("2026 03 07 12 20 00", "-4294967295", "lunch", "12 0"));
     set_now("2026-03-07 12:05:00");
     AlarmQueue restarted = keeping_snoozes();
     restarted.fill_from(at("2026-03-07 12:03:00"));
     EXPECT_EQ(restarted.snoozes().size(), 1u);
     EXPECT_EQ(registered(), "2026-03-07 12:10:30");
-    EXPECT_EQ(count_of(log.text(), L"; it is ignored\n"), 6);
+    EXPECT_EQ(count_of(log.text(), L"; they are ignored\n"), 3);
+    EXPECT_EQ(count_of(log.text(), L": 2 of 8 snoozes are long past (the first is element 1)"), 1);
+    EXPECT_EQ(count_of(log.text(), L": 2 of 8 snoozes belong to an alarm that changed (the first is element 3)"), 1);
+    EXPECT_EQ(count_of(log.text(), L": 3 of 8 snoozes name no alarm (the first is element 5)"), 1);
+    // Nothing in it was damaged: it is rewritten with the snooze that fits.
+    EXPECT_FALSE(std::filesystem::exists(alarm_test::root_file("snooze.ini.bad")));
+    EXPECT_TRUE(snooze_file_holds("lunch"));
+}
 
-    // A file that is no snooze list at all: one line, and the start goes on without it.
-    std::ofstream(alarm_test::root_file("snooze.ini"), std::ios::trunc) << "<Snoozes><Snooze time=";
-    AlarmQueue damaged = keeping_snoozes();
-    damaged.fill_from(at("2026-03-07 12:03:00"));
-    EXPECT_TRUE(damaged.snoozes().empty());
-    EXPECT_EQ(count_of(log.text(), L"is damaged; its snoozes are ignored\n"), 1);
-    EXPECT_EQ(registered(), "2026-03-07 18:00:00");
-    EXPECT_FALSE(snooze_file_exists());
+// A snooze file the program cannot read, or that holds anything it cannot make out, is the user's
+// snoozes all the same: it is kept aside beside the copies kept before, with one log line that
+// says why, and the snoozes that can be read still ring.
+TEST_F(AlarmQueueTest, AnUnreadableOrDamagedSnoozeFileIsKeptAsideWithOneLine) {
+    testing_support::LogCapture log;
+    alarms.push_back(make_alarm(periodicity_everyday, "2026-03-07 00:00:00", 12, 0, L"lunch"));
+    set_now("2026-03-07 12:05:00");
+    const auto restart = [&] {
+        AlarmQueue restarted = keeping_snoozes();
+        restarted.fill_from(at("2026-03-07 12:03:00"));
+        return restarted.snoozes().size();
+    };
+    const std::string good = snooze("2026 03 07 12 10 30", "0", "lunch", "12 0");
+    std::string damaged = good;
+    for (int i = 0; i < 10000; ++i)
+        damaged += snooze("2026 03 07 12 99 30", "0", "lunch", "12 0");
+    write_snoozes(damaged);
+    const std::string damaged_bytes = read_root("snooze.ini");
+    EXPECT_EQ(restart(), 1u);
+    EXPECT_EQ(count_of(log.text(), L"\\snooze.ini"), 1);
+    EXPECT_EQ(count_of(log.text(), L"snooze file \\snooze.ini is damaged: 10000 of 10001 snoozes cannot be read (the "
+                                   L"first is element 1); kept as snooze.ini.bad\n"), 1);
+    EXPECT_EQ(read_root("snooze.ini.bad"), damaged_bytes);
+    EXPECT_TRUE(snooze_file_holds("lunch"));
+
+    // NUL bytes after the text, as a crash in the middle of a write may leave them.
+    std::ofstream(alarm_test::root_file("snooze.ini"), std::ios::binary) << "<Snoozes>" << good << "</Snoozes>"
+                                                                          << std::string(64, '\0');
+    EXPECT_EQ(restart(), 0u);
+    EXPECT_EQ(count_of(log.text(), L"is damaged: it holds no snooze list; kept as snooze.ini.bad.2\n"), 1);
+    EXPECT_EQ(read_root("snooze.ini.bad.2").size(), 64 + 9 + good.size() + 10);
+
+    // One the program may not read (here a folder in its place; a file without read permission
+    // takes the same way).
+    std::filesystem::create_directories(alarm_test::root_file("snooze.ini/inside"));
+    EXPECT_EQ(restart(), 0u);
+    EXPECT_EQ(count_of(log.text(), L"snooze file \\snooze.ini cannot be read (error "), 1);
+    EXPECT_EQ(count_of(log.text(), L"); kept as snooze.ini.bad.3\n"), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(alarm_test::root_file("snooze.ini.bad.3/inside")));
+    EXPECT_EQ(count_of(log.text(), L"snooze file"), 3);
+
+    // One that cannot be moved aside either stays as it is, and is never written over.
+    for (int n = 4; n <= 99; ++n)
+        std::ofstream(alarm_test::root_file("snooze.ini.bad." + std::to_string(n))) << n;
+    std::filesystem::create_directories(alarm_test::root_file("snooze.ini/inside"));
+    AlarmQueue stuck = keeping_snoozes();
+    stuck.fill_from(at("2026-03-07 12:03:00"));
+    EXPECT_EQ(count_of(log.text(), L"snooze file \\snooze.ini cannot be read (error "), 2);
+    EXPECT_EQ(count_of(log.text(), L") and stays as it is: snoozes are not saved\n"), 1);
+    set_now("2026-03-08 12:00:40");
+    ASSERT_EQ(stuck.next_missed(), 0);
+    stuck.hide_to_repeat(5);
+    EXPECT_TRUE(std::filesystem::is_directory(alarm_test::root_file("snooze.ini/inside")));
+    EXPECT_EQ(count_of(log.text(), L"is not saved"), 0);
+}
+
+// A write of the snooze file that fails (a full disk, a folder in its place) is tried again by
+// the next recalculation: a restart after it still finds the snooze.
+TEST_F(AlarmQueueTest, ASnoozeThatCouldNotBeSavedIsWrittenAtTheNextRecalculation) {
+    testing_support::LogCapture log;
+    alarms.push_back(make_alarm(periodicity_everyday, "2026-03-07 00:00:00", 12, 0, L"lunch"));
+    AlarmQueue before = keeping_snoozes();
+    set_now("2026-03-07 11:00:00");
+    before.reset();
+    set_now("2026-03-07 12:00:30");
+    ASSERT_EQ(before.next_missed(), 0);
+    std::filesystem::create_directories(alarm_test::root_file("snooze.ini/inside"));
+    before.hide_to_repeat(10);
+    EXPECT_EQ(count_of(log.text(), L"snooze file \\snooze.ini is not saved (error "), 1);
+    std::filesystem::remove_all(alarm_test::root_file("snooze.ini"));
+    before.calculate_new_queue();
+    EXPECT_TRUE(snooze_file_holds("lunch"));
+}
+
+// A snooze belongs to the day of the occurrence it snoozes, also when it rings after midnight,
+// and when it is snoozed again; the snooze file keeps that day over a restart. A file of an
+// earlier release, without it, takes the snooze's own day.
+TEST_F(AlarmQueueTest, ASnoozePastMidnightBelongsToTheDayOfItsOccurrence) {
+    alarms.push_back(make_alarm(periodicity_everyday, "2026-03-07 00:00:00", 23, 58, L"late"));
+    const AlarmPeriodicity<3> own_day(2026, 3, 7), next_day(2026, 3, 8);
+    {
+        AlarmQueue before = keeping_snoozes();
+        set_now("2026-03-07 23:00:00");
+        before.reset();
+        set_now("2026-03-07 23:58:30");
+        ASSERT_EQ(before.next_missed(), 0);
+        before.hide_to_repeat(10);
+        set_now("2026-03-08 00:08:30");
+        ASSERT_EQ(before.next_missed(), 0);
+        before.hide_to_repeat(5);
+    }
+    set_now("2026-03-08 00:10:00");
+    AlarmQueue after = keeping_snoozes();
+    after.fill_from(at("2026-03-08 00:08:00"));
+    ASSERT_EQ(after.snoozes().size(), 1u);
+    EXPECT_EQ(text(after.snoozes().begin()->first), "2026-03-08 00:13:30");
+    after.forget_snoozes(0, &next_day);
+    EXPECT_EQ(after.snoozes().size(), 1u);
+    after.forget_snoozes(0, &own_day);
+    EXPECT_TRUE(after.snoozes().empty());
+
+    write_snoozes(snooze("2026 03 08 00 13 30", "0", "late", "23 58"));
+    AlarmQueue earlier_release = keeping_snoozes();
+    earlier_release.fill_from(at("2026-03-08 00:08:00"));
+    earlier_release.forget_snoozes(0, &own_day);
+    EXPECT_EQ(earlier_release.snoozes().size(), 1u);
+    earlier_release.forget_snoozes(0, &next_day);
+    EXPECT_TRUE(earlier_release.snoozes().empty());
 }
 
 TEST_F(AlarmQueueTest, RecalculatingALongListCostsInProportionToItsLength) {

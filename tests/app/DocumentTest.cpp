@@ -1,4 +1,5 @@
 #include "ModelFixture.h"
+#include "../skinner/LogCapture.h"
 
 #include "app/Document.h"
 #include "base/Registry.h"
@@ -375,6 +376,40 @@ TEST_F(DocumentTest, AChangeOfTheSnoozedAlarmOrOfItsDayDropsTheSnooze) {
     document.change_alarm(0, make_alarm(periodicity_once, "2026-03-08 00:00:00", 14, 0, L"lunch"), false,
                           at("2026-03-08 00:00:00"));
     EXPECT_TRUE(queue.snoozes().empty());
+}
+
+// A snooze whose write failed is written when the program ends, at the latest.
+TEST_F(DocumentTest, ASnoozeThatCouldNotBeSavedIsWrittenWhenTheProgramEnds) {
+    {
+        Document document;
+        document.add_alarm(make_alarm(periodicity_everyday, "2026-03-07 00:00:00", 12, 0, L"lunch"));
+        set_now("2026-03-07 12:00:30");
+        ASSERT_EQ(document.get_queue().next_missed(), 0);
+        std::filesystem::create_directories(app_file("snooze.ini/inside"));
+        document.get_queue().hide_to_repeat(10);
+        std::filesystem::remove_all(app_file("snooze.ini"));
+    }
+    EXPECT_NE(read("snooze.ini").find("subject=\"lunch\""), std::string::npos);
+}
+
+// Once alarms dated in years the calendar lacks stay in the list as written, and one log line
+// says that they never ring.
+TEST_F(DocumentTest, OnceAlarmsOnDaysTheCalendarLacksAreKeptWithOneLogLine) {
+    testing_support::LogCapture log;
+    write("alarms.ini", "<Alarms>" + once_alarm_xml("0 1 1", "zero") + once_alarm_xml("2026 3 9", "fine") +
+                            once_alarm_xml("-1 1 1", "minus") + once_alarm_xml("30828 1 1", "far") +
+                            once_alarm_xml("65535 12 31", "farther") + "</Alarms>");
+    {
+        Document document;
+        EXPECT_EQ(document.alarm_count(), 5);
+        document.get_queue().reset();
+        EXPECT_EQ(document.get_queue().entries().size(), 1u);
+    }
+    const std::wstring line = L"alarms.ini: 4 once alarm(s) dated on a day the calendar lacks never ring (the first "
+                              L"is alarm 0 \"zero\", dated 0 1 1)\n";
+    EXPECT_NE(log.text().find(line), std::wstring::npos) << plat::to_utf8(log.text());
+    EXPECT_EQ(log.text().find(L"the calendar lacks"), log.text().rfind(L"the calendar lacks"));
+    EXPECT_NE(read("alarms.ini").find("additional=\"65535 12 31\""), std::string::npos);
 }
 
 TEST_F(DocumentTest, GeneratedNoteNames) {

@@ -6,6 +6,7 @@
 #include "skinner/controls/ControlButton.h"
 #include "skinner/controls/ControlFrame.h"
 
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace app_fixture;
@@ -160,4 +161,38 @@ TEST_F(FormEventTest, AnAlarmLeftReservedStillRingsAndNothingMissedClosesAtOnce)
     FormEvent none(properties);
     EXPECT_TRUE(none.is_finished());
     EXPECT_NE(log.text().find(L"MEGA BUG !!!\n"), std::wstring::npos);
+}
+
+// Skins made before the subject had a frame of its own (the user's own, or any older one) ring
+// with the subject on the card, as they always did. Another skin loaded while it rings may bring
+// the frame or lack it; the time and the subject stay on show either way.
+TEST_F(FormEventTest, ASkinWithoutTheSubjectFrameShowsTheSubjectOnTheCard) {
+    std::string older = skin;
+    const size_t frame = older.find("<control name=\"frmSubject\">");
+    older.erase(frame, older.find("</control>", frame) + std::strlen("</control>") - frame);
+    const std::vector<uint8_t> image = skin_fixture::compile_skin(older);
+    write("skin/Older.skin", std::string(image.begin(), image.end()));
+    const auto load = [&](const wchar_t* path) { properties.load_skin(path, skinner::get_screen_size()); };
+    const auto has_frame = [](skinner::Form& form) {
+        for (skinner::Control* control : form.get_children())
+            if (control->get_name() == L"frmSubject")
+                return true;
+        return false;
+    };
+    load(L"%app_path%/skin/Older.skin");
+    add_alarm(6, 58, L"Bins out", {.note = L"%app_path%/note.wav"});
+    fill_queue();
+    FormEvent form(properties);
+    auto& card = child<skinner::ControlButton>(form, L"frmMessage");
+    EXPECT_FALSE(has_frame(form));
+    EXPECT_EQ(card.get_text(), L"Bins out");
+    EXPECT_EQ(queued().size(), 3u);
+
+    load(skin_path);
+    EXPECT_EQ(child<skinner::ControlFrame>(form, L"frmSubject").get_text(), L"Bins out");
+    EXPECT_EQ(card.get_text(), L"");
+    load(L"%app_path%/skin/Older.skin");
+    EXPECT_FALSE(has_frame(form));
+    EXPECT_EQ(card.get_text(), L"Bins out");
+    EXPECT_EQ(child<skinner::ControlFrame>(form, L"frmTime").get_text(), L"07 : 00");
 }

@@ -51,10 +51,11 @@ protected:
         bytes << in.rdbuf();
         return bytes.str();
     }
-    // alarms.ini and every copy kept aside: an earlier test of this process may have left them.
+    // alarms.ini, snooze.ini and every copy kept aside: an earlier test of this process may have left them.
     static void clear_alarm_files() {
         for (const auto& entry : std::filesystem::directory_iterator(app_file("")))
-            if (entry.path().filename().string().starts_with("alarms.ini"))
+            if (const std::string name = entry.path().filename().string();
+                name.starts_with("alarms.ini") || name.starts_with("snooze.ini"))
                 std::filesystem::remove_all(entry.path());
     }
     static bool exists(const std::string& relative) { return std::filesystem::exists(app_file(relative)); }

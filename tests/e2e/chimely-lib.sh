@@ -14,7 +14,7 @@ export CHIMELY_SCREEN=240x320 CHIMELY_PLATFORM=pocketpc
 cp -a "$TREE/Program Files" "$ROOT/"
 [ -d "$TREE/windows" ] && cp -a "$TREE/windows" "$ROOT/"
 # A tree that `make run` used holds a user's alarms, settings, registry and registrations.
-rm -rf "$APP/alarms.ini" "$APP/alarms.ini.bad" "$APP/settings.ini" "$APP/snooze.ini" "$APP"/Chimely*.txt "$APP"/Bellcue*.txt \
+rm -rf "$APP/alarms.ini" "$APP/alarms.ini.bad" "$APP/settings.ini" "$APP"/snooze.ini* "$APP"/Chimely*.txt "$APP"/Bellcue*.txt \
        "$ROOT/windows/registry" "$ROOT/windows/WakeUp" "$STATE"
 "$TOOLS/chimely-reg" set 'HKEY_CURRENT_USER\Software\QEVA' Log dword 1 || fail "cannot switch the log on"
 

@@ -4,7 +4,8 @@
 # machine was off meanwhile, and the wake-up service started afresh), the program registers that
 # snooze again, not tomorrow's alarm, and Ring rings then with its sound; its dismissal moves the
 # registration to Tea's snooze, and an edit of Tea drops that one too. A damaged snooze file is
-# ignored with one log line at the next start, which registers Tea at its new time and rings nothing.
+# kept aside whole as snooze.ini.bad with one log line at the next start, which registers Tea at
+# its new time and rings nothing.
 # Usage: chimely-snooze-restart.sh DEVICE-TREE TOOLS-DIR
 source "$(dirname "$0")/e2e-lib.sh"
 source "$(dirname "$0")/chimely-lib.sh"
@@ -78,12 +79,15 @@ hand_over close
 finish "$PID" 5
 [ "$STATUS" -eq 0 ] || fault "status $STATUS after 'close'"
 
-# A damaged snooze file: one log line, the start goes on, Tea at its new time is registered and
-# nothing rings at the time of Tea's dropped snooze.
+# A damaged snooze file: kept aside as it was with one log line, the start goes on, Tea at its new
+# time is registered and nothing rings at the time of Tea's dropped snooze.
 echo '<Snoozes><Snooze time="2026 03 07 08' > "$SNOOZES"
+cp "$SNOOZES" "$ROOT/damaged"
 restart "$(seconds_before "$tea_at" 3)"
 wait_until 5 registered_at "2026-03-07 08:59:00" || fault "registered with a damaged snooze file: $(registered)"
 [ "$(log_count "snooze file")" -eq 1 ] || fault "the damaged snooze file was logged $(log_count "snooze file") times"
+log_has "is damaged: it holds no snooze list; kept as snooze.ini.bad" || fault "the damaged snooze file's log line: $(log_text | grep "snooze file")"
+cmp -s "$ROOT/damaged" "$SNOOZES.bad" || fault "the damaged snooze file was not kept aside: $(cat "$SNOOZES.bad" 2>&1)"
 sleep 4
 [ "$(rings)" -eq 0 ] || fault "an alarm rang after the edit dropped its snooze"
 hand_over close

@@ -101,6 +101,8 @@ public:
     void load(const liba::XmlNode& element) override;
     bool matches(int year, int month, int day) const override;
     bool next(liba::TimeStamp& out, const liba::TimeStamp& from, bool strict) const override;
+    // Whether the calendar has the date (years 1601 to 30827, real months and days).
+    bool is_real_date() const;
 
     // Not range-checked when loaded: a date the calendar lacks never occurs.
     int year = 2006;

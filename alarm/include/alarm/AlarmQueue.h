@@ -15,6 +15,14 @@ class AlarmQueue {
 public:
     using Clock = std::function<liba::TimeStamp()>;
     using Entries = std::multimap<liba::TimeStamp, int>;
+    // What a snooze moved: the alarm, and the time of the occurrence it snoozes, which keeps
+    // its day when the snooze rings after midnight.
+    struct Snooze {
+        int alarm = -1;
+        liba::TimeStamp occurrence;
+        bool operator==(const Snooze&) const = default;
+    };
+    using Snoozes = std::multimap<liba::TimeStamp, Snooze>;
 
     // The list is the owner's and must outlive the queue; the clock gives the
     // current local time. With a snooze file, the snoozes still ahead are kept
@@ -45,20 +53,25 @@ public:
     // reserved index and later entries follow it.
     void alarm_removed(int index);
     // The alarm at index was changed by the user: its snoozes go (only those
-    // due on day, when the change was that day's), the change says when it rings.
+    // of occurrences on day, when the change was that day's), the change says
+    // when it rings.
     void forget_snoozes(int index, const AlarmPeriodicity<3>* day = nullptr);
+    // The program's end: snoozes whose last write failed are written now, so
+    // that a restart finds them (every recalculation tries too).
+    void save_unsaved_snoozes();
 
     int reserved() const { return reserved_; }
     const Entries& entries() const { return entries_; }
     // The entries that hide_to_repeat made and that are still pending.
-    const Entries& snoozes() const { return snoozes_; }
+    const Snoozes& snoozes() const { return snoozes_; }
 
 private:
     void add_occurrences(const liba::TimeStamp& from);
     // Empties the queue but for the snoozes still ahead.
     void clear_keeping_snoozes();
-    // Forgets the snooze behind this entry, if it is one.
-    void forget_snooze(Entries::const_iterator entry);
+    // Takes the snooze behind this entry out of the snoozes, if it is one; the
+    // time of the occurrence it snoozed, or the entry's own.
+    liba::TimeStamp take_snooze(Entries::const_iterator entry);
     // Writes the snooze file when the snoozes differ from what it holds.
     void keep_snoozes();
     liba::TimeStamp current_second() const;
@@ -67,10 +80,12 @@ private:
     const std::vector<Alarm>& alarms_;
     Clock clock_;
     Entries entries_;
-    // A copy of each snoozed entry in entries_: the only ones that a reset keeps.
-    Entries snoozes_;
+    // Each snoozed entry of entries_: the only ones that a reset keeps.
+    Snoozes snoozes_;
+    // Empty when the queue keeps no file, or the file may not be replaced.
     std::wstring snooze_file_;
     // What the snooze file holds; unknown until the queue first writes it.
-    std::optional<Entries> kept_snoozes_;
+    std::optional<Snoozes> kept_snoozes_;
+    bool snooze_write_failed_ = false;
     int reserved_ = -1;
 };

@@ -84,7 +84,7 @@ public:
 
 private:
     void keep_alarms_aside();
-    static std::wstring aside_name();
+    void log_unreal_dates() const;
     void tell(Notice::Kind kind, const std::wstring& file = {});
 
     skinner::Properties dialogs_skin_;

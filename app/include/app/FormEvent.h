@@ -20,6 +20,8 @@ class MenuMainSubMenu;
 class FormEvent : public skinner::Form, public liba::Document<Document, HintNewAlarm>::View {
 public:
     static constexpr wchar_t form_name[] = L"FormEvent";
+    // The subject's own frame over the card; skins made before it show the subject on the card.
+    static constexpr wchar_t subject_frame[] = L"frmSubject";
     // Played when the settings name no attention sound, or one that cannot be played, and in
     // place of a note that cannot be played (gone, or no sound file at all): an alarm never
     // rings silently for its note.
@@ -53,6 +55,9 @@ public:
 
 private:
     void show_missed(bool first);
+    // The subject's frame is there exactly when the skin has one.
+    void match_subject_frame();
+    void show_subject(const std::wstring& text);
     void replay_note();
     void finish();
 
@@ -61,7 +66,8 @@ private:
     skinner::MenuMainSubMenu* snooze_menu_ = nullptr;
     skinner::ControlFrame* time_ = nullptr;
     // The card that replays the note when pressed; the subject is drawn over it by a frame,
-    // which wraps a long subject onto more lines and falls through to the card for taps.
+    // which wraps a long subject onto more lines and falls through to the card for taps. Null
+    // when the skin has no such frame: the card then shows the subject itself.
     skinner::ControlButton* message_ = nullptr;
     skinner::ControlFrame* subject_ = nullptr;
     skinner::ControlButton* repeat_ = nullptr;

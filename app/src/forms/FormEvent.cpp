@@ -51,7 +51,7 @@ FormEvent::FormEvent(skinner::Properties& properties) : Form(nullptr, &propertie
     snooze_menu_->set_caption(properties.translate(snooze_caption_key));
     time_ = new skinner::ControlFrame(this, L"frmTime");
     message_ = new skinner::ControlButton(this, L"frmMessage");
-    subject_ = new skinner::ControlFrame(this, L"frmSubject");
+    match_subject_frame();
     repeat_ = new skinner::ControlButton(this, L"btnRepeat");
     close_ = new skinner::ControlButton(this, L"btnClose");
     show_missed(true);
@@ -81,7 +81,7 @@ void FormEvent::form_activate(int index, bool silent) {
         finish();
         return;
     }
-    subject_->set_text(L"");
+    show_subject(L"");
     const Alarm alarm = doc.alarm_vector_at(index);
     AudioPlayerQueue& player = doc.get_player();
     player.stop();
@@ -89,7 +89,7 @@ void FormEvent::form_activate(int index, bool silent) {
 
     const liba::TimeStamp now = liba::TimeStamp::now();
     time_->set_text(clock_text(now));
-    subject_->set_text(alarm.get_subject());
+    show_subject(alarm.get_subject());
     invalidate({0, 0}, get_size());
     if (silent)
         return;
@@ -117,6 +117,25 @@ void FormEvent::snooze(int minutes) {
         finish();
     else
         form_activate(next, true);
+}
+
+// A skin made before the subject had a frame of its own shows it on the card, as it always did;
+// a new skin (another screen size, another variant) may bring the frame or lack it.
+void FormEvent::match_subject_frame() {
+    const bool framed = get_properties()->get_impl().has_control(form_name, subject_frame);
+    if (framed && !subject_) {
+        subject_ = new skinner::ControlFrame(this, subject_frame);
+    } else if (!framed && subject_) {
+        delete subject_;
+        subject_ = nullptr;
+    }
+}
+
+void FormEvent::show_subject(const std::wstring& text) {
+    if (subject_)
+        subject_->set_text(text);
+    else
+        message_->set_text(text);
 }
 
 std::wstring FormEvent::playable_or_chime(const std::wstring& path) {
@@ -190,7 +209,13 @@ int32_t FormEvent::on_key_down(int32_t code) {
 int32_t FormEvent::can_close() { return finished_ || program_closing_ ? 1 : 0; }
 
 void FormEvent::reload_skin() {
+    // The controls take their texts from the new skin: the time and the subject are put back.
+    const std::wstring time = time_->get_text();
+    const std::wstring subject = subject_ ? subject_->get_text() : message_->get_text();
+    match_subject_frame();
     Form::reload_skin();
+    time_->set_text(time);
+    show_subject(subject);
     // The sub-menu is named "Snooze" but captioned with the text of "eSnooze", which a new language changes.
     snooze_menu_->set_caption(get_properties()->translate(snooze_caption_key));
 }

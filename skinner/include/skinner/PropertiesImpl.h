@@ -71,6 +71,9 @@ public:
                         const Picture& default_value);
     Font get_font(std::wstring_view form_name, std::wstring_view name, std::wstring_view key,
                   const Font& default_value);
+    // Whether the form chosen for form_name holds the control; never a fatal report, for
+    // controls that skins made before them lack.
+    bool has_control(std::wstring_view form_name, std::wstring_view name);
     // Whether the element gives the key a value of any type.
     bool has_property(std::wstring_view form_name, std::wstring_view name, std::wstring_view key);
 
