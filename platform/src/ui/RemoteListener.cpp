@@ -80,6 +80,13 @@ std::string remote_socket_folder() {
     return folder;
 }
 
+std::vector<std::string> legacy_socket_folders() {
+    std::vector<std::string> folders;
+    for (const std::string& base : legacy_runtime_dirs())
+        folders.push_back(base + "/windows");
+    return folders;
+}
+
 std::string remote_socket_path(const std::string& folder, int pid) {
     return folder + "/" + std::to_string(pid) + ".sock";
 }
@@ -286,6 +293,7 @@ std::string RemoteListener::respond(const wire::Request& request) {
     if (!window)
         return wire::encode_answer(ERROR_INVALID_WINDOW_HANDLE, {});
     switch (request.kind) {
+
     case wire::Kind::class_name:
     case wire::Kind::window_text: {
         std::wstring text = request.kind == wire::Kind::class_name ? get_class_name(window) : get_window_text(window);

@@ -17,6 +17,9 @@ namespace plat::ui {
 
 // runtime_dir()/windows, made on demand (0700); "" when it cannot be made.
 std::string remote_socket_folder();
+// The windows folders of legacy_runtime_dirs(): an instance of an earlier
+// release, still running, answers there. Only looked in.
+std::vector<std::string> legacy_socket_folders();
 std::string remote_socket_path(const std::string& folder, int pid);
 // "<pid>.sock" -> pid; 0 for any other name.
 int pid_of_socket_name(const std::string& name);
