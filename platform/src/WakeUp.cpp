@@ -270,9 +270,11 @@ bool spawn_detached(const std::string& program, const std::vector<std::string>& 
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e) {
         std::string_view entry(*e);
-        // An input script belongs to the program it was given to, never to the ones it starts.
+        // An input script belongs to the program it was given to, never to the ones it starts; so
+        // does the desktop's startup id, whose time would make a later start's window too old to
+        // come forward.
         if (!entry.starts_with("CHIMELY_ROOT=") && !entry.starts_with("CHIMELY_NOW=") && !entry.starts_with(due_prefix) &&
-            !entry.starts_with("CHIMELY_INPUT="))
+            !entry.starts_with("CHIMELY_INPUT=") && !entry.starts_with("DESKTOP_STARTUP_ID="))
             env_text.emplace_back(entry);
     }
     env_text.push_back("CHIMELY_ROOT=" + device_root());

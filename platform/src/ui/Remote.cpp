@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 
 // The asking side of the hand-over between processes: one connection per
 // question to the owner's socket, every wait bounded by the time-out.
@@ -205,6 +206,15 @@ std::wstring ask_text(HWND window, wire::Kind kind) {
     return text;
 }
 
+// The desktop's startup id of this start (DESKTOP_STARTUP_ID), handed on with
+// its first copy-data to another process: the window that comes forward for
+// it does so with the time of the user's action that started this one.
+std::string take_own_startup_id() {
+    static std::atomic<bool> taken{false};
+    const char* id = std::getenv("DESKTOP_STARTUP_ID");
+    return id && !taken.exchange(true) ? std::string(id) : std::string();
+}
+
 } // namespace
 
 void publish_window(HWND window) { RemoteListener::instance().publish(window); }
@@ -282,6 +292,13 @@ LRESULT remote_send_copy_data(HWND window, HWND sender, const void* copy_data_st
     if (cds->cbData > 0)
         request.bytes.assign(static_cast<const char*>(cds->lpData), cds->cbData);
     wire::Answer answer;
+    if (std::string id = take_own_startup_id(); !id.empty() && id.size() <= wire::max_startup_id_bytes) {
+        wire::Request announce;
+        announce.kind = wire::Kind::startup_id;
+        announce.window = number;
+        announce.bytes = std::move(id);
+        exchange(pid, announce, answer);  // an earlier release refuses it: the copy-data goes all the same
+    }
     LRESULT result = 0;
     uint32_t error = exchange(pid, request, answer);
     if (!error)

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace plat::ui {
 namespace {
@@ -116,6 +117,11 @@ bool split_remote_handle(HWND window, int& pid, uint32_t& number) {
     pid = int(value >> 32 & pid_mask);
     number = uint32_t(value);
     return pid > 0 && number != 0;
+}
+
+std::string RemoteListener::take_startup_id() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(startup_id_, {});
 }
 
 RemoteListener& RemoteListener::instance() {
@@ -293,7 +299,11 @@ std::string RemoteListener::respond(const wire::Request& request) {
     if (!window)
         return wire::encode_answer(ERROR_INVALID_WINDOW_HANDLE, {});
     switch (request.kind) {
-
+    case wire::Kind::startup_id: {
+        std::lock_guard lock(mutex_);
+        startup_id_ = request.bytes;
+        return wire::encode_answer(0, {});
+    }
     case wire::Kind::class_name:
     case wire::Kind::window_text: {
         std::wstring text = request.kind == wire::Kind::class_name ? get_class_name(window) : get_window_text(window);

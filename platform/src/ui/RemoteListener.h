@@ -43,6 +43,9 @@ public:
     HWND window_of(uint32_t number);
     // Answers one request as the owner of the windows (on a connection's thread).
     std::string respond(const wire::Request& request);
+    // The desktop startup id that the last start handing over brought along;
+    // "" when none did. Taken once, by the window brought forward for it.
+    std::string take_startup_id();
 
 private:
     static void before_fork();
@@ -62,6 +65,7 @@ private:
     int owner_pid_ = 0;
     std::string socket_path_;
     std::atomic<int> connections_{0};
+    std::string startup_id_;
 };
 
 } // namespace plat::ui
