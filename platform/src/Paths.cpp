@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -127,6 +128,33 @@ bool make_private_folder(const std::string& path) {
     if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0)
         return false;
     return true;
+}
+
+// A real folder (no link) of this user that nobody else may write in.
+bool is_private_folder(const std::string& path) {
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 022) == 0;
+}
+
+struct RuntimeState {
+    std::mutex lock;
+    std::string base;     // set by tests; "" for the user's own
+    std::string problem;  // why the last runtime_dir() failed
+};
+
+RuntimeState& runtime_state() {
+    static RuntimeState* r = new RuntimeState;
+    return *r;
+}
+
+// Named after the user alone: a start from a login, su, ssh or cron meets
+// the same folder whatever XDG_RUNTIME_DIR says. /tmp is shared, so the
+// folder must be the user's own (checked by make_private_folder; the sticky
+// /tmp keeps others from replacing it).
+std::string runtime_base() {
+    RuntimeState& r = runtime_state();
+    std::lock_guard<std::mutex> guard(r.lock);
+    return r.base.empty() ? "/tmp/chimely-" + std::to_string(getuid()) : r.base;
 }
 
 } // namespace
@@ -295,6 +323,16 @@ std::string real_device_root() {
     return resolved;
 }
 
+// The runtime folder's name: two spellings of one root meet in the same folder.
+std::string root_hash() {
+    std::string root = real_device_root();
+    if (root.empty())
+        root = device_root();
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(root)));
+    return hash;
+}
+
 } // namespace
 
 std::wstring device_path(const std::string& linux_path) {
@@ -342,28 +380,52 @@ std::wstring special_folder(int csidl) {
     }
 }
 
-std::string runtime_dir() {
-    std::string base;
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    struct stat st{};
-    if (xdg && *xdg == '/' && stat(xdg, &st) == 0 && S_ISDIR(st.st_mode)) {
-        base = join(xdg, "chimely");
-    } else {
-        base = "/tmp/chimely-" + std::to_string(getuid());
-    }
-    if (!make_private_folder(base))
-        return {};
+void set_runtime_base(const std::string& linux_path) {
+    RuntimeState& r = runtime_state();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.base = linux_path;
+}
 
-    // Two spellings of one root meet in the same folder.
-    std::string root = real_device_root();
-    if (root.empty())
-        root = device_root();
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(root)));
-    std::string folder = join(base, hash);
-    if (!enter_runtime_folder(base, folder, make_private_folder))
-        return {};
+std::string runtime_dir() {
+    const std::string base = runtime_base();
+    std::string problem;
+    std::string folder;
+    if (!make_private_folder(base)) {
+        problem = base + " is not a folder of this user alone";
+    } else {
+        folder = join(base, root_hash());
+        if (!enter_runtime_folder(base, folder, make_private_folder)) {
+            problem = folder + " cannot be used as a folder of this user alone";
+            folder.clear();
+        }
+    }
+    RuntimeState& r = runtime_state();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.problem = problem;
     return folder;
+}
+
+std::string runtime_dir_problem() {
+    RuntimeState& r = runtime_state();
+    std::lock_guard<std::mutex> guard(r.lock);
+    return r.problem;
+}
+
+std::vector<std::string> legacy_runtime_dirs() {
+    std::vector<std::string> bases;
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg == '/')
+        bases.push_back(join(strip_trailing_slashes(xdg), "chimely"));
+    bases.push_back("/run/user/" + std::to_string(getuid()) + "/chimely");
+    const std::string hash = root_hash();
+    std::vector<std::string> folders;
+    for (const std::string& base : bases) {
+        const std::string folder = join(base, hash);
+        // Only a folder that this user alone could have made is trusted with a command line.
+        if (base != runtime_base() && is_private_folder(base) && is_private_folder(folder) &&
+            std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    return folders;
 }
 
 } // namespace plat

@@ -224,22 +224,44 @@ std::vector<RegistrationFile> list_registrations() {
     return result;
 }
 
-std::string service_lock_path() { return runtime_dir() + "/waker.lock"; }
-std::string service_status_path() { return runtime_dir() + "/waker.status"; }
+std::string service_lock_path() { return runtime_dir() + "/" + lock_file_name; }
+std::string service_status_path() { return runtime_dir() + "/" + status_file_name; }
+
+namespace {
 
 // Asks without taking the lock: a probe that held it for a moment would make a
 // service starting just then believe another one serves the root, and leave.
-bool service_running() {
-    int fd = ::open(wake_up_detail::service_lock_path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+bool lock_held(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     struct flock query{};
     query.l_type = F_WRLCK;
     query.l_whence = SEEK_SET;
-    bool running = ::fcntl(fd, F_OFD_GETLK, &query) == 0 && query.l_type != F_UNLCK;
+    bool held = ::fcntl(fd, F_OFD_GETLK, &query) == 0 && query.l_type != F_UNLCK;
     ::close(fd);
-    return running;
+    return held;
 }
+
+} // namespace
+
+std::string running_service_folder() {
+    const std::string folder = runtime_dir();
+    if (!folder.empty() && lock_held(folder + "/" + lock_file_name, O_RDWR | O_CREAT))
+        return folder;
+    return legacy_service_folder();
+}
+
+// An earlier release's service of this root, started from an environment that
+// put its lock elsewhere, serves the same registrations until it ends.
+std::string legacy_service_folder() {
+    for (const std::string& folder : legacy_runtime_dirs())
+        if (lock_held(folder + "/" + lock_file_name, O_RDONLY))
+            return folder;
+    return {};
+}
+
+bool service_running() { return !running_service_folder().empty(); }
 
 bool spawn_detached(const std::string& program, const std::vector<std::string>& args, const std::string& wake_due) {
     // Everything the children need is built before fork: after it only
@@ -248,9 +270,11 @@ bool spawn_detached(const std::string& program, const std::vector<std::string>& 
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e) {
         std::string_view entry(*e);
-        // An input script belongs to the program it was given to, never to the ones it starts.
+        // An input script belongs to the program it was given to, never to the ones it starts; so
+        // does the desktop's startup id, whose time would make a later start's window too old to
+        // come forward.
         if (!entry.starts_with("CHIMELY_ROOT=") && !entry.starts_with("CHIMELY_NOW=") && !entry.starts_with(due_prefix) &&
-            !entry.starts_with("CHIMELY_INPUT="))
+            !entry.starts_with("CHIMELY_INPUT=") && !entry.starts_with("DESKTOP_STARTUP_ID="))
             env_text.emplace_back(entry);
     }
     env_text.push_back("CHIMELY_ROOT=" + device_root());

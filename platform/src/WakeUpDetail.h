@@ -9,11 +9,19 @@
 // Shared by the registration side and the wake-up service.
 namespace plat::wake_up_detail {
 
+// In a runtime folder: the lock whose holder is the one service of the root,
+// and that service's clock and armed wake-up, for `chimely-waker status`.
+constexpr char lock_file_name[] = "waker.lock";
+constexpr char status_file_name[] = "waker.status";
 // Lock file whose holder is the one service of this root.
 std::string service_lock_path();
+// The runtime folder whose lock a running service of this root holds: this
+// root's, or a legacy one (legacy_service_folder); "" when none runs.
+std::string running_service_folder();
+std::string legacy_service_folder();
 // True while a service holds the lock of this root.
 bool service_running();
-// The running service's clock and armed wake-up, for `chimely-waker status`.
+// This process's status file, as a service writes it.
 std::string service_status_path();
 // "realtime" refuses the alarm clock, as a kernel without the capability does (tests).
 constexpr char wake_clock_variable[] = "CHIMELY_WAKER_CLOCK";

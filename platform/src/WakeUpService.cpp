@@ -311,7 +311,7 @@ int run_wake_up_service() {
     if (!device_root_found())
         return 2;
     ServiceLock lock;
-    if (!lock.take())
+    if (!lock.take() || !wake_up_detail::legacy_service_folder().empty())
         return 0;   // another service serves this root
     std::error_code ec;
     std::filesystem::create_directories(wake_up_folder(), ec);
@@ -401,9 +401,10 @@ int run_wake_up_service() {
 
 std::string wake_up_service_status() {
     std::string text;
-    bool running = wake_up_detail::service_running();
+    const std::string folder = wake_up_detail::running_service_folder();
+    const bool running = !folder.empty();
     text += running ? "service: running\n" : "service: not running\n";
-    std::ifstream in(wake_up_detail::service_status_path());
+    std::ifstream in(folder + "/" + wake_up_detail::status_file_name);
     std::string line;
     bool told_clock = false;
     while (running && std::getline(in, line)) {

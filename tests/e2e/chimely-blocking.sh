@@ -8,8 +8,6 @@
 source "$(dirname "$0")/e2e-lib.sh"
 source "$(dirname "$0")/chimely-lib.sh"
 export CHIMELY_NOW="2026-03-07 10:00:00"
-export XDG_RUNTIME_DIR=$ROOT/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 refused() { log_count "os::File refused {$1}: not a regular file"; }
 
 # FIFOs everywhere the program reads its own files.
@@ -40,12 +38,23 @@ finish "$PID" 5
 [ "$(refused '\Program Files\Chimely\skin\Fifo.skin')" -eq 1 ] || fault "the FIFO skin is not refused once"
 
 # A start hung before its window holds the single-instance lock; later starts give up.
-lock=$(find "$XDG_RUNTIME_DIR" -name 'mutex-SkinnerClass_Chimely.lock')
-[ -f "$lock" ] || fail "no single-instance lock file under $XDG_RUNTIME_DIR"
-# One process holds it (the lock goes with the descriptor that sleep inherits).
-( exec 8> "$lock"; flock 8; exec sleep 60 ) > /dev/null 2>&1 &
+# One process holds it (the lock goes with the descriptor that sleep inherits). It is a member of
+# the root's runtime folder too: the folder is shared with every other root's, and a start of
+# another root removes the folders that no process holds.
+folder=$(runtime_folder)
+lock="$folder/mutex-SkinnerClass_Chimely.lock"
+hold_lock() {
+    local tries
+    for tries in 1 2 3 4 5; do
+        mkdir -p -m 700 "$folder" && exec 9>> "$folder/members.lock" && flock -s 9 &&
+            [ -e "$folder/members.lock" ] && exec 8> "$lock" && flock 8 && break
+    done
+    touch "$ROOT/held"
+    exec sleep 60
+}
+( hold_lock ) > /dev/null 2>&1 &
 holder=$!
-sleep 0.2
+wait_until 5 test -f "$ROOT/held" || fail "the single-instance lock $lock is not held"
 started=$(date +%s%N)
 set +e
 "$PROGRAM" 2> "$ROOT/stderr.txt"

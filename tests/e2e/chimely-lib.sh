@@ -50,6 +50,15 @@ wait_for_window() {
     WINDOW=$(window_id)
 }
 
+# The root's folder of lock files and sockets: /tmp/chimely-UID and the hash of the root's real path.
+runtime_folder() {
+    python3 -c 'import os, sys
+h = 1469598103934665603
+for c in os.path.realpath(sys.argv[1]).encode():
+    h = ((h ^ c) * 1099511628211) % 2**64
+print("/tmp/chimely-%d/%016x" % (os.getuid(), h))' "$ROOT"
+}
+
 # A process that ended is a zombie until it is waited for.
 running() { [ -e "/proc/$1" ] && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" != Z ]; }
 ended() { ! running "$1"; }

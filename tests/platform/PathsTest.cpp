@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include <chrono>
@@ -27,6 +28,22 @@ struct RootGuard {
     ~RootGuard() {
         set_device_root(process_root());
         set_module_file_name(L"");
+    }
+};
+
+// Sets XDG_RUNTIME_DIR (unsets it for "") and puts the old value back at the end.
+struct XdgGuard {
+    std::optional<std::string> saved;
+    XdgGuard() {
+        if (const char* value = getenv("XDG_RUNTIME_DIR"))
+            saved = value;
+    }
+    ~XdgGuard() { set(saved.value_or("")); }
+    static void set(const std::string& value) {
+        if (value.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", value.c_str(), 1);
     }
 };
 
@@ -187,15 +204,40 @@ TEST(RuntimeDir, PrivateAndOnePerRoot) {
     std::filesystem::remove_all(theirs);
 }
 
+// A login sets XDG_RUNTIME_DIR, su, ssh and cron may not, or set another: every start of the user
+// on one root meets the same folder all the same. Where an earlier release kept it under
+// XDG_RUNTIME_DIR, that folder is looked in only when it is the user's alone.
+TEST(RuntimeDir, TheSameWhateverXdgRuntimeDirSays) {
+    XdgGuard xdg;
+    testing_support::TempRoot login, other;
+    XdgGuard::set(login.path());
+    const std::string mine = runtime_dir();
+    ASSERT_FALSE(mine.empty());
+    EXPECT_EQ(mine.rfind(login.path(), 0), std::string::npos);
+    XdgGuard::set("");
+    EXPECT_EQ(runtime_dir(), mine);
+    XdgGuard::set(other.path());
+    EXPECT_EQ(runtime_dir(), mine);
+
+    const std::string legacy = other.path() + "/chimely/" + std::filesystem::path(mine).filename().string();
+    EXPECT_TRUE(legacy_runtime_dirs().empty() || legacy_runtime_dirs().front() != legacy);
+    std::filesystem::create_directories(legacy);
+    chmod((other.path() + "/chimely").c_str(), 0700);
+    chmod(legacy.c_str(), 0770);
+    EXPECT_TRUE(legacy_runtime_dirs().empty() || legacy_runtime_dirs().front() != legacy);  // others may write
+    chmod(legacy.c_str(), 0700);
+    ASSERT_FALSE(legacy_runtime_dirs().empty());
+    EXPECT_EQ(legacy_runtime_dirs().front(), legacy);
+}
+
 // A root's runtime folder lives as long as a process of that root: the first process to enter a
 // folder under the same base removes the folders whose processes all ended (killed ones too, and
 // folders nothing ever held), never one in use.
 TEST(RuntimeDir, FoldersOfEndedProcessesGoAtTheNextStart) {
     RootGuard guard;
     testing_support::TempRoot runtime, live_root, killed_root;
-    const std::string saved = getenv("XDG_RUNTIME_DIR") ? getenv("XDG_RUNTIME_DIR") : "";
-    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
     const std::string base = runtime.path() + "/chimely";
+    set_runtime_base(base);
     const auto folders = [&] {
         std::set<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(base))
@@ -240,8 +282,5 @@ TEST(RuntimeDir, FoldersOfEndedProcessesGoAtTheNextStart) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     for (int fd : {release[0], release[1], entered[0], entered[1]})
         close(fd);
-    if (saved.empty())
-        unsetenv("XDG_RUNTIME_DIR");
-    else
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    set_runtime_base("");
 }

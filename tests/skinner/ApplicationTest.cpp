@@ -1,7 +1,10 @@
 #include "FormFixture.h"
+#include "TempRoot.h"
 
 #include "base/Scheduler.h"
+#include "plat/Paths.h"
 #include "plat/Text.h"
+#include "plat/Threads.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -56,13 +60,18 @@ struct Start {
     std::string out;
 };
 
+// extra_env: "NAME=VALUE" in place of the variable of that name.
 Start start(const std::string& name, const std::string& command_line, const std::string& mode = "run",
-            int timeout_ms = 0) {
+            int timeout_ms = 0, const std::string& extra_env = {}) {
     Start s;
     s.out = testing_support::process_root() + "/" + name + ".out";
     std::vector<std::string> env_text;
+    const std::string replaced = extra_env.substr(0, extra_env.find('=') + 1);
     for (char** e = environ; *e; ++e)
-        env_text.emplace_back(*e);
+        if (replaced.empty() || !std::string_view(*e).starts_with(replaced))
+            env_text.emplace_back(*e);
+    if (!extra_env.empty())
+        env_text.push_back(extra_env);
     env_text.push_back("CHIMELY_TEST_SHARED_ROOT=" + testing_support::process_root());
     env_text.push_back("CHIMELY_TEST_TEXT=" + command_line);
     env_text.push_back("CHIMELY_TEST_OUT=" + s.out);
@@ -105,8 +114,8 @@ bool wait_for(const Start& s, const std::string& needle) {
 }
 
 // A start that only hands over: it must end with "handed".
-std::string hand_over(const std::string& name, const std::string& text) {
-    Start s = start(name, text);
+std::string hand_over(const std::string& name, const std::string& text, const std::string& extra_env = {}) {
+    Start s = start(name, text, "run", 0, extra_env);
     EXPECT_EQ(wait_exit(s), 0);
     return read_file(s.out);
 }
@@ -273,4 +282,39 @@ TEST(Application, AStartHungBeforeItsWindowMakesLaterStartsGiveUp) {
     EXPECT_LT(waited, std::chrono::milliseconds(os::Application::lock_wait_ms + 60000));
     ::kill(hung.pid, SIGKILL);
     wait_exit(hung);
+}
+
+// The window search always runs: an instance of an earlier release holds no resident lock, and
+// neither does one whose lock file was removed; the next start still hands over to it.
+TEST(Application, AnInstanceWithoutItsResidentLockIsStillFound) {
+    write_forms_skin();
+    Start first = start("first", "");
+    ASSERT_TRUE(wait_for(first, "running"));
+    const std::string resident = plat::named_mutex_file(L"SkinnerClass_ProbeApp.resident");
+    ASSERT_EQ(::unlink(resident.c_str()), 0);
+    EXPECT_EQ(hand_over("next", "next"), "handed\n");
+    EXPECT_EQ(hand_over("close", "close"), "handed\n");
+    EXPECT_EQ(wait_exit(first), 0);
+    EXPECT_EQ(read_file(first.out), "running\n[next]\n[close]\n");
+}
+
+// An earlier release kept its window socket under XDG_RUNTIME_DIR: a start whose environment
+// names that folder finds the instance there and hands over to it.
+TEST(Application, AnInstanceOfAnEarlierReleaseIsFoundWhereItAnswers) {
+    write_forms_skin();
+    Start first = start("first", "");
+    ASSERT_TRUE(wait_for(first, "running"));
+    const std::string folder = plat::runtime_dir();
+    testing_support::TempRoot login;
+    const std::string legacy = login.path() + "/chimely/" + std::filesystem::path(folder).filename().string();
+    std::filesystem::create_directories(legacy + "/windows");
+    const std::string socket = "/windows/" + std::to_string(first.pid) + ".sock";
+    ASSERT_EQ(::rename((folder + socket).c_str(), (legacy + socket).c_str()), 0);
+    ASSERT_EQ(::unlink(plat::named_mutex_file(L"SkinnerClass_ProbeApp.resident").c_str()), 0);
+
+    const std::string xdg = "XDG_RUNTIME_DIR=" + login.path();
+    EXPECT_EQ(hand_over("old", "old", xdg), "handed\n");
+    EXPECT_EQ(hand_over("close", "close", xdg), "handed\n");
+    EXPECT_EQ(wait_exit(first), 0);
+    EXPECT_EQ(read_file(first.out), "running\n[old]\n[close]\n");
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The device file system mapped into one Linux folder, the device root.
 namespace plat {
@@ -47,9 +48,18 @@ void set_module_file_name(std::wstring_view device_path);
 // "\windows\Start Menu", "\Program Files"; empty for an unknown identifier.
 std::wstring special_folder(int csidl);
 
-// Folder for lock files and sockets of this root: $XDG_RUNTIME_DIR or
-// /tmp/chimely-<uid> (0700), plus a folder named after a hash of the root.
-// Created on demand.
+// Folder for lock files and sockets of this root: /tmp/chimely-<uid> (0700,
+// refused unless it is this user's own), plus a folder named after a hash of
+// the root. Every process of the user meets the same one, whatever its
+// environment. Created on demand; "" when it cannot be used, and
+// runtime_dir_problem() then says why.
 std::string runtime_dir();
+std::string runtime_dir_problem();
+// Where earlier releases kept this root's folder: under $XDG_RUNTIME_DIR when
+// set and under the login's /run/user/<uid>. Only those that exist and are
+// this user's alone; never made.
+std::vector<std::string> legacy_runtime_dirs();
+// Replaces /tmp/chimely-<uid> for the rest of the process (tests); "" goes back.
+void set_runtime_base(const std::string& linux_path);
 
 } // namespace plat

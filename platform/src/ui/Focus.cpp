@@ -1,6 +1,7 @@
 #include "plat/Errors.h"
 #include "plat/Input.h"
 #include "plat/Window.h"
+#include "ui/Presenter.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowTable.h"
 
@@ -157,6 +158,7 @@ bool set_foreground_window(HWND hwnd) {
         ui::restack_locked(top, HWND_TOP);
     }
     ui::activate(top, WA_ACTIVE);
+    ui::Presenter::instance().request_bring_forward();
     return true;
 }
 

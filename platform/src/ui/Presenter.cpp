@@ -9,6 +9,7 @@
 #include "plat/MessageBox.h"
 #include "ui/InputScript.h"
 #include "ui/MessageBoxWindow.h"
+#include "ui/RemoteListener.h"
 #include "ui/SdlPresenter.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowTable.h"
@@ -235,10 +236,15 @@ void Presenter::follow_windows() {
     if (came_forward)
         backed_out_ = false;
     shown_ = !backed_out_ && !top_level_windows(true).empty();
+    // The startup id of the start that asked is used once, shown or not.
+    const bool requested = forward_requested_.exchange(false);
+    const std::string startup_id = requested ? RemoteListener::instance().take_startup_id() : std::string();
     if (sdl_) {
         sdl_->show(shown_);
-        if (shown_ && came_forward)
-            sdl_->raise();
+        if (shown_ && (came_forward || requested))
+            sdl_->bring_forward(startup_id);
+        else if (!startup_id.empty())
+            sdl_->end_startup(startup_id);
     }
 }
 

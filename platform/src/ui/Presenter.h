@@ -2,6 +2,7 @@
 #include "plat/Messages.h"
 #include "plat/Presenter.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,11 @@ public:
     ~Presenter();
 
     void start(std::wstring_view program_name);
+    // A window of the program was brought to the foreground on purpose (a
+    // later start of the program, an alarm): once the screen shows, it comes
+    // forward on the desktop too, even when it was the program's foreground
+    // window already. Any thread.
+    void request_bring_forward() { forward_requested_ = true; }
     void stop();
     PresenterKind kind() const { return kind_; }
     bool shown() const { return shown_; }
@@ -66,6 +72,7 @@ private:
     bool shown_ = false;
     bool backed_out_ = false;
     HWND foreground_ = nullptr;  // as last seen, to notice a window coming forward
+    std::atomic<bool> forward_requested_{false};
 };
 
 } // namespace plat::ui

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 
 // The asking side of the hand-over between processes: one connection per
 // question to the owner's socket, every wait bounded by the time-out.
@@ -137,16 +138,33 @@ private:
     int fd_ = -1;
 };
 
+// This root's socket folder first, then those where an earlier release's
+// instance may still answer.
+std::vector<std::string> socket_folders() {
+    std::vector<std::string> folders = legacy_socket_folders();
+    if (std::string folder = remote_socket_folder(); !folder.empty())
+        folders.insert(folders.begin(), folder);
+    return folders;
+}
+
+// The socket of a process, in the first folder that holds one; "" when none does.
+std::string socket_of(int pid) {
+    for (const std::string& folder : socket_folders())
+        if (std::string path = remote_socket_path(folder, pid); ::access(path.c_str(), F_OK) == 0)
+            return path;
+    return {};
+}
+
 // Asks the process and waits for its answer; 0 or the device error.
 uint32_t exchange(int pid, const wire::Request& request, wire::Answer& answer) {
-    const std::string folder = remote_socket_folder();
-    if (folder.empty())
+    const std::string path = socket_of(pid);
+    if (path.empty())
         return ERROR_INVALID_WINDOW_HANDLE;
     const bool service_sent = request.kind == wire::Kind::copy_data;
     Connection connection(Clock::now() + std::chrono::milliseconds(g_timeout_ms.load()), service_sent);
     std::string header;
     uint32_t body_length = 0;
-    if (uint32_t error = connection.open(remote_socket_path(folder, pid)))
+    if (uint32_t error = connection.open(path))
         return error;
     if (uint32_t error = connection.send(wire::encode_request(request)))
         return error;
@@ -188,6 +206,15 @@ std::wstring ask_text(HWND window, wire::Kind kind) {
     return text;
 }
 
+// The desktop's startup id of this start (DESKTOP_STARTUP_ID), handed on with
+// its first copy-data to another process: the window that comes forward for
+// it does so with the time of the user's action that started this one.
+std::string take_own_startup_id() {
+    static std::atomic<bool> taken{false};
+    const char* id = std::getenv("DESKTOP_STARTUP_ID");
+    return id && !taken.exchange(true) ? std::string(id) : std::string();
+}
+
 } // namespace
 
 void publish_window(HWND window) { RemoteListener::instance().publish(window); }
@@ -196,26 +223,28 @@ void withdraw_window(HWND window) { RemoteListener::instance().withdraw(window);
 
 std::vector<HWND> remote_windows() {
     std::vector<HWND> found;
-    const std::string folder = remote_socket_folder();
-    DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
-    if (!dir)
-        return found;
     std::vector<int> pids;
-    while (dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        int pid = pid_of_socket_name(name);
-        if (pid > 0 && pid != ::getpid())
-            pids.push_back(pid);
-        // A process that died while opening its socket leaves it under its first name.
-        const std::string fresh = ".new";
-        if (name.size() > fresh.size() && name.ends_with(fresh)) {
-            pid = pid_of_socket_name(name.substr(0, name.size() - fresh.size()));
-            if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
-                ::unlink((folder + "/" + name).c_str());
+    for (const std::string& folder : socket_folders()) {
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            continue;
+        while (dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            int pid = pid_of_socket_name(name);
+            if (pid > 0 && pid != ::getpid())
+                pids.push_back(pid);
+            // A process that died while opening its socket leaves it under its first name.
+            const std::string fresh = ".new";
+            if (name.size() > fresh.size() && name.ends_with(fresh)) {
+                pid = pid_of_socket_name(name.substr(0, name.size() - fresh.size()));
+                if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+                    ::unlink((folder + "/" + name).c_str());
+            }
         }
+        ::closedir(dir);
     }
-    ::closedir(dir);
     std::sort(pids.begin(), pids.end());
+    pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
     for (int pid : pids) {
         wire::Answer answer;
         std::vector<uint32_t> numbers;
@@ -263,6 +292,13 @@ LRESULT remote_send_copy_data(HWND window, HWND sender, const void* copy_data_st
     if (cds->cbData > 0)
         request.bytes.assign(static_cast<const char*>(cds->lpData), cds->cbData);
     wire::Answer answer;
+    if (std::string id = take_own_startup_id(); !id.empty() && id.size() <= wire::max_startup_id_bytes) {
+        wire::Request announce;
+        announce.kind = wire::Kind::startup_id;
+        announce.window = number;
+        announce.bytes = std::move(id);
+        exchange(pid, announce, answer);  // an earlier release refuses it: the copy-data goes all the same
+    }
     LRESULT result = 0;
     uint32_t error = exchange(pid, request, answer);
     if (!error)

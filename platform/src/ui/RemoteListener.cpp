@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace plat::ui {
 namespace {
@@ -80,6 +81,13 @@ std::string remote_socket_folder() {
     return folder;
 }
 
+std::vector<std::string> legacy_socket_folders() {
+    std::vector<std::string> folders;
+    for (const std::string& base : legacy_runtime_dirs())
+        folders.push_back(base + "/windows");
+    return folders;
+}
+
 std::string remote_socket_path(const std::string& folder, int pid) {
     return folder + "/" + std::to_string(pid) + ".sock";
 }
@@ -109,6 +117,11 @@ bool split_remote_handle(HWND window, int& pid, uint32_t& number) {
     pid = int(value >> 32 & pid_mask);
     number = uint32_t(value);
     return pid > 0 && number != 0;
+}
+
+std::string RemoteListener::take_startup_id() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(startup_id_, {});
 }
 
 RemoteListener& RemoteListener::instance() {
@@ -286,6 +299,11 @@ std::string RemoteListener::respond(const wire::Request& request) {
     if (!window)
         return wire::encode_answer(ERROR_INVALID_WINDOW_HANDLE, {});
     switch (request.kind) {
+    case wire::Kind::startup_id: {
+        std::lock_guard lock(mutex_);
+        startup_id_ = request.bytes;
+        return wire::encode_answer(0, {});
+    }
     case wire::Kind::class_name:
     case wire::Kind::window_text: {
         std::wstring text = request.kind == wire::Kind::class_name ? get_class_name(window) : get_window_text(window);

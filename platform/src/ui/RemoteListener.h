@@ -17,6 +17,9 @@ namespace plat::ui {
 
 // runtime_dir()/windows, made on demand (0700); "" when it cannot be made.
 std::string remote_socket_folder();
+// The windows folders of legacy_runtime_dirs(): an instance of an earlier
+// release, still running, answers there. Only looked in.
+std::vector<std::string> legacy_socket_folders();
 std::string remote_socket_path(const std::string& folder, int pid);
 // "<pid>.sock" -> pid; 0 for any other name.
 int pid_of_socket_name(const std::string& name);
@@ -40,6 +43,9 @@ public:
     HWND window_of(uint32_t number);
     // Answers one request as the owner of the windows (on a connection's thread).
     std::string respond(const wire::Request& request);
+    // The desktop startup id that the last start handing over brought along;
+    // "" when none did. Taken once, by the window brought forward for it.
+    std::string take_startup_id();
 
 private:
     static void before_fork();
@@ -59,6 +65,7 @@ private:
     int owner_pid_ = 0;
     std::string socket_path_;
     std::atomic<int> connections_{0};
+    std::string startup_id_;
 };
 
 } // namespace plat::ui

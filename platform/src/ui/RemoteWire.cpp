@@ -69,7 +69,7 @@ std::string frame(uint32_t magic, uint32_t second, std::string_view body) {
 }
 
 bool known_kind(uint32_t kind) {
-    return kind >= uint32_t(Kind::list) && kind <= uint32_t(Kind::copy_data);
+    return kind >= uint32_t(Kind::list) && kind <= uint32_t(Kind::startup_id);
 }
 
 // The only body length each kind can have (copy-data: at least its fixed part).
@@ -79,6 +79,7 @@ bool body_length_fits(Kind kind, uint32_t length) {
     case Kind::class_name:
     case Kind::window_text: return length == 4;
     case Kind::copy_data: return length >= copy_data_fixed_bytes && length <= max_request_body;
+    case Kind::startup_id: return length >= 4 && length <= 4 + max_startup_id_bytes;
     }
     return false;
 }
@@ -89,6 +90,8 @@ std::string encode_request(const Request& request) {
     std::string body;
     if (request.kind != Kind::list)
         put_u32(body, request.window);
+    if (request.kind == Kind::startup_id)
+        body += request.bytes;
     if (request.kind == Kind::copy_data) {
         put_u64(body, request.sender);
         put_u64(body, request.data_id);
@@ -122,6 +125,8 @@ bool parse_request(std::span<const uint8_t> frame, Request& request) {
         return in.at_end();
     if (!in.u32(request.window))
         return false;
+    if (request.kind == Kind::startup_id)
+        return in.run(in.left(), request.bytes) && in.at_end();
     if (request.kind != Kind::copy_data)
         return in.at_end();
     uint32_t count = 0;

@@ -18,11 +18,16 @@ constexpr uint32_t request_magic = 0x31515743;  // "CWQ1"
 constexpr uint32_t answer_magic = 0x31415743;   // "CWA1"
 constexpr size_t header_bytes = 12;
 
-enum class Kind : uint32_t { list = 1, class_name = 2, window_text = 3, copy_data = 4 };
+// startup_id carries a start's desktop startup id ahead of its copy-data, so
+// that the window it brings forward comes forward with the start's right to
+// do so; an earlier release refuses the kind, and the copy-data goes all the same.
+enum class Kind : uint32_t { list = 1, class_name = 2, window_text = 3, copy_data = 4, startup_id = 5 };
 
 // A copy-data body: window number, sender handle, dwData, cbData, then the bytes.
 constexpr size_t copy_data_fixed_bytes = 4 + 8 + 8 + 4;
 constexpr uint32_t max_request_body = uint32_t(copy_data_fixed_bytes) + max_copy_data_bytes;
+// A startup id body: window number, then the id's bytes.
+constexpr uint32_t max_startup_id_bytes = 1024;
 // Window texts and lists are far smaller; anything longer is a broken peer.
 constexpr uint32_t max_answer_body = 1024 * 1024;
 
@@ -31,7 +36,7 @@ struct Request {
     uint32_t window = 0;   // the owner's number for its window (not for a list)
     uint64_t sender = 0;   // copy-data: the sending window as the receiver names it, or 0
     uint64_t data_id = 0;  // copy-data: dwData
-    std::string bytes;     // copy-data: cbData bytes
+    std::string bytes;     // copy-data: cbData bytes; startup id: the id
 };
 
 struct Answer {

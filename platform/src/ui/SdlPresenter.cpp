@@ -186,7 +186,12 @@ void SdlPresenter::show(bool shown) {
     }
 }
 
-void SdlPresenter::raise() { SDL_RaiseWindow(window_); }
+void SdlPresenter::bring_forward(const std::string& startup_id) {
+    if (!x11_bring_forward(window_, startup_id))
+        SDL_RaiseWindow(window_);
+}
+
+void SdlPresenter::end_startup(const std::string& startup_id) { x11_end_startup(window_, startup_id); }
 
 void SdlPresenter::present() {
     if (!shown_)

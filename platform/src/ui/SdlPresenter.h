@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,13 @@ namespace plat::ui {
 // The descriptor of the window system's connection, readable when it has
 // events for SDL; -1 when the video driver does not say.
 int sdl_connection_fd(SDL_Window* window);
+// On X11: raises and activates the window as desktop programs do (the window
+// manager's activation request, with the time of the startup id when one is
+// given; a plain raise where no window manager runs) and ends the startup
+// id's launch feedback. False on another video driver.
+bool x11_bring_forward(SDL_Window* window, const std::string& startup_id);
+// On X11: ends the startup id's launch feedback without bringing anything forward.
+void x11_end_startup(SDL_Window* window, const std::string& startup_id);
 
 // The device screen in one SDL window, zoomed; SDL's events become device input.
 class SdlPresenter {
@@ -28,7 +36,10 @@ public:
     // is the largest up to `zoom` whose window, with its frame, fits the display's usable area.
     bool open(std::wstring_view title, int zoom, bool fit);
     void show(bool shown);
-    void raise();
+    // Raises and activates the shown window on the desktop; startup_id, when
+    // not empty, is the desktop's id of the start that asked for it.
+    void bring_forward(const std::string& startup_id);
+    void end_startup(const std::string& startup_id);
     // Composes the screen and shows it when it differs from what is shown.
     void present();
     // Takes SDL's pending events and queues them as device input.

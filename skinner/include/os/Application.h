@@ -47,19 +47,24 @@ public:
     // standard error: another start kept the lock for lock_wait_ms (it hangs
     // before its main window exists), or the running instance did not take
     // the command line in time, or it lives but does not answer at all (it
-    // is stopped or hung). A start never runs beside a living instance.
+    // is stopped or hung), or a lock cannot be taken at all (the runtime
+    // folder is not usable). A start never runs beside a living instance.
     bool gave_up() const { return gave_up_; }
 
 private:
     bool hand_over(std::wstring_view command_line);
-    void give_up(std::wstring_view application_name, const std::wstring& reason);
+    // waited: the start gave up after waiting lock_wait_ms, not at once.
+    void give_up(std::wstring_view application_name, const std::wstring& reason, bool waited = true);
+    // Why a lock of the runtime folder cannot be taken, for the user.
+    static std::wstring lock_problem();
     void release_resident_lock();
 
     void* instance_ = nullptr;
     std::unique_ptr<plat::NamedMutex> instance_mutex_;
     // Held by the running instance from its first start to its end. The
     // system lets go of it with the process, so a crash never blocks later
-    // starts, while a stopped or hung instance still holds it.
+    // starts, while a stopped or hung instance still holds it. It only tells
+    // such an instance from a dead one when no window answers the search.
     std::unique_ptr<plat::NamedMutex> resident_lock_;
     std::wstring class_name_{class_prefix};
     std::unique_ptr<CActiveScheduler> scheduler_;

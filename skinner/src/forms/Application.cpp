@@ -7,6 +7,7 @@
 #include "plat/Clock.h"
 #include "plat/Errors.h"
 #include "plat/Input.h"
+#include "plat/Paths.h"
 #include "plat/Text.h"
 #include "plat/Threads.h"
 #include "plat/Window.h"
@@ -70,13 +71,12 @@ bool Application::show_running_instance_open_bracket(std::wstring_view command_l
     found_ = false;
     gave_up_ = false;
     auto mutex = std::make_unique<plat::NamedMutex>(class_name_);
-    if (!mutex->valid() || !mutex->lock_for(lock_wait_ms)) {
-        if (plat::last_error() == plat::ERROR_TIMEOUT) {
+    if (!mutex->lock_for(lock_wait_ms)) {
+        if (plat::last_error() == plat::ERROR_TIMEOUT)
             give_up(application_name, L"an earlier start of the program holds the single-instance lock");
-            return true;
-        }
-        liba::get_log() << L"Application::show_running_instance_open_bracket mutex==0\n";
-        return false;
+        else
+            give_up(application_name, L"the single-instance lock cannot be taken (" + lock_problem() + L")", false);
+        return true;
     }
     instance_mutex_ = std::move(mutex);
     // Held until the close bracket: a start that comes meanwhile searches
@@ -84,40 +84,45 @@ bool Application::show_running_instance_open_bracket(std::wstring_view command_l
     command_line_.assign(command_line);
     const auto search_began = std::chrono::steady_clock::now();
     release_resident_lock();
-    auto resident = std::make_unique<plat::NamedMutex>(std::wstring(class_name_).append(resident_suffix));
-    // A free resident lock means no instance lives: there is nothing to search.
-    bool resident_held = resident->try_lock();
-    if (!resident_held) {
-        const bool someone_lives = plat::last_error() == plat::ERROR_TIMEOUT;
-        found_ = hand_over(command_line_);
-        if (found_ && plat::last_error() == plat::ERROR_TIMEOUT) {
+    // The window search comes first: an instance of an earlier release holds
+    // no resident lock, nor does one whose lock file was removed.
+    found_ = hand_over(command_line_);
+    if (found_) {
+        if (plat::last_error() == plat::ERROR_TIMEOUT)
             give_up(application_name, L"the running program does not take the command line");
-        } else if (!found_ && someone_lives) {
-            // No window answered, yet an instance lives: it is stopped or
-            // hung, or it is ending and lets go of the lock in a moment.
-            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - search_began);
-            resident_held = resident->lock_for(uint32_t(std::max<long long>(0, lock_wait_ms - waited.count())));
-            if (!resident_held && plat::last_error() == plat::ERROR_TIMEOUT) {
-                std::wstring reason = L"the running program does not answer (it is stopped or hung)";
-                if (!command_line_.empty())
-                    reason += L", so \"" + command_line_ + L"\" reached nobody";
-                give_up(application_name, reason);
-            }
+    } else {
+        // No window answered. A free resident lock means nobody lives; a held
+        // one, an instance that is stopped or hung, or that is ending and lets
+        // go of the lock in a moment.
+        auto resident = std::make_unique<plat::NamedMutex>(std::wstring(class_name_).append(resident_suffix));
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - search_began);
+        if (resident->lock_for(uint32_t(std::max<long long>(0, lock_wait_ms - waited.count())))) {
+            resident_lock_ = std::move(resident);
+        } else if (plat::last_error() == plat::ERROR_TIMEOUT) {
+            std::wstring reason = L"the running program does not answer (it is stopped or hung)";
+            if (!command_line_.empty())
+                reason += L", so \"" + command_line_ + L"\" reached nobody";
+            give_up(application_name, reason);
+        } else {
+            give_up(application_name, L"the resident lock cannot be taken (" + lock_problem() + L")", false);
         }
     }
-    // A lock file that cannot be made only skips the check, as for the bracket.
-    if (resident_held)
-        resident_lock_ = std::move(resident);
     plat::set_cursor(plat::load_cursor(plat::IDC_WAIT));
     return found_ || gave_up_;
 }
 
-void Application::give_up(std::wstring_view application_name, const std::wstring& reason) {
+void Application::give_up(std::wstring_view application_name, const std::wstring& reason, bool waited) {
     gave_up_ = true;
     liba::get_log() << L"Application::show_running_instance_open_bracket gave up: " << reason << L"\n";
-    std::fprintf(stderr, "%s: %s; this start gives up after %u s\n", plat::to_utf8(application_name).c_str(),
-                 plat::to_utf8(reason).c_str(), unsigned(lock_wait_ms / 1000));
+    const std::string after = waited ? " after " + std::to_string(lock_wait_ms / 1000) + " s" : "";
+    std::fprintf(stderr, "%s: %s; this start gives up%s\n", plat::to_utf8(application_name).c_str(),
+                 plat::to_utf8(reason).c_str(), after.c_str());
+}
+
+std::wstring Application::lock_problem() {
+    const std::string problem = plat::runtime_dir_problem();
+    return plat::from_utf8(problem.empty() ? "its lock file cannot be made in " + plat::runtime_dir() : problem);
 }
 
 void Application::release_resident_lock() {

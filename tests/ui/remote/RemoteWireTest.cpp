@@ -45,7 +45,7 @@ TEST(RemoteWire, MalformedRequestsAreRefused) {
         EXPECT_FALSE(parses(frame.substr(0, size))) << size;
     EXPECT_FALSE(parses(frame + 'z'));
     EXPECT_FALSE(parses(std::string(frame).replace(0, 1, "X")));               // magic
-    EXPECT_FALSE(parses(std::string(frame).replace(4, 1, "\x05")));            // kind
+    EXPECT_FALSE(parses(std::string(frame).replace(4, 1, "\x06")));            // kind
     EXPECT_FALSE(parses(std::string(frame).replace(32, 1, "\x02")));           // cbData against the body
     EXPECT_FALSE(parses(std::string(frame).replace(8, 4, "\0\0\2\0", 4)));     // body length beyond the limit
 
@@ -61,6 +61,21 @@ TEST(RemoteWire, MalformedRequestsAreRefused) {
     EXPECT_TRUE(parses(wire::encode_request(big)));
     big.bytes += 'b';
     EXPECT_FALSE(parses(wire::encode_request(big)));
+}
+
+// A start's desktop startup id goes ahead of its copy-data, within its limit.
+TEST(RemoteWire, StartupIdRecordRoundTripsWithinItsLimit) {
+    wire::Request request;
+    request.kind = wire::Kind::startup_id;
+    request.window = 3;
+    request.bytes = "launcher-1_TIME42";
+    wire::Request back;
+    ASSERT_TRUE(wire::parse_request(wire::bytes_of(wire::encode_request(request)), back));
+    EXPECT_EQ(back.kind, wire::Kind::startup_id);
+    EXPECT_EQ(back.window, 3u);
+    EXPECT_EQ(back.bytes, request.bytes);
+    request.bytes.assign(wire::max_startup_id_bytes + 1, 'i');
+    EXPECT_FALSE(parses(wire::encode_request(request)));
 }
 
 TEST(RemoteWire, AnswersThatDoNotAddUpAreRefused) {
