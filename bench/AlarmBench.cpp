@@ -2,6 +2,7 @@
 // the machine's figures. The files are written by the alarm record's own save first. Then the
 // alarm queue of long lists: its first fill, and an edit (one alarm added: the queue recalculated
 // and the file saved, as the program does it).
+#include "BenchSupport.h"
 #include "alarm/Alarm.h"
 #include "alarm/AlarmQueue.h"
 #include "base/TimeStamp.h"
@@ -20,15 +21,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string cpu_name() {
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("model name", 0) == 0)
-            return line.substr(line.find(':') + 2);
-    return "unknown CPU";
-}
 
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -1,5 +1,6 @@
 // MP3 playback speed (frame reader, decoder stage and 16-bit conversion) in multiples of real
 // time, printed with the machine's figures. The files are made by our own encoder first.
+#include "BenchSupport.h"
 #include "audio/MP3PlayChain.h"
 #include "audio/mp3enc/Mp3Enc.h"
 
@@ -14,14 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::string cpu_name() {
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
-    return "unknown CPU";
-}
 
 // Two tones and a little noise, so every band carries bits.
 std::vector<int16_t> signal(int rate, int seconds, double f) {

@@ -2,6 +2,7 @@
 // and mpg123 decode it, printed with the machine's figures. Against shineenc, the fixed-point
 // encoder Debian ships, when it is installed: both as whole processes (our wav2mp3), timed in
 // alternating pairs on one processor.
+#include "BenchSupport.h"
 #include "Mp3EncTestSupport.h"
 
 #include <fcntl.h>
@@ -26,15 +27,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string cpu_name() {
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("model name", 0) == 0)
-            return line.substr(line.find(':') + 2);
-    return "unknown CPU";
-}
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 

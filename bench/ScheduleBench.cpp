@@ -4,6 +4,7 @@
 // built behind it), the Day page shown again from the Week page, and the Month page's tap on a day
 // back to the Day page. Each figure is the best of BENCH_REPEATS runs (default 3). Printed; nothing
 // is asserted.
+#include "BenchSupport.h"
 #include "app/Document.h"
 #include "app/FormSchedule.h"
 #include "base/Xml.h"
@@ -27,15 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string cpu_name() {
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("model name", 0) == 0)
-            return line.substr(line.find(':') + 2);
-    return "unknown CPU";
-}
 
 int repeats() {
     const char* text = std::getenv("BENCH_REPEATS");
