@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <map>
+#include <mutex>
 #include <string>
 
 namespace plat::ui {
@@ -72,18 +74,20 @@ void draw_top_band(HDC dc, const RECT& band) {
 
 } // namespace
 
-// Made again when the band's height changes with the screen.
-HFONT band_font(int band_height) {
-    static HFONT font = nullptr;
-    static int made_for = 0;
-    if (font && made_for == band_height)
-        return font;
-    delete_font(font);
-    LogFont log_font;
-    log_font.height = -std::max(8, band_height * 11 / 20);
-    log_font.face_name = L"Tahoma";
-    font = create_font(log_font);
-    made_for = band_height;
+HFONT band_font(int band_height) { return band_font_of_pixels(std::max(8, band_height * 11 / 20)); }
+
+HFONT band_font_of_pixels(int pixels) {
+    // Never destroyed: a handful of sizes (the bands' and the narrow soft keys'), each made once.
+    static auto* fonts = new std::map<int, HFONT>;
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    HFONT& font = (*fonts)[pixels];
+    if (!font) {
+        LogFont log_font;
+        log_font.height = -pixels;
+        log_font.face_name = L"Tahoma";
+        font = create_font(log_font);
+    }
     return font;
 }
 

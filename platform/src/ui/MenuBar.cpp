@@ -247,18 +247,11 @@ RECT caption_place(const MenuBarButton& button, RECT place, const std::vector<Ba
 // narrowest key, so that a key of a narrow screen still holds some ten
 // characters; one size for every key of the bar, on every screen.
 HFONT soft_key_font(int band_height, int key_width) {
-    static std::map<int, HFONT> by_size;  // never destroyed, like the band's font
     HFONT font = band_font(band_height);
     const int size = std::max(1, key_width / 8);
     if (get_font_details(font).pixel_height <= size)
         return font;
-    HFONT& smaller = by_size[size];
-    if (!smaller) {
-        LogFont log_font;
-        log_font.height = -size;
-        log_font.face_name = L"Tahoma";
-        smaller = create_font(log_font);
-    }
+    HFONT smaller = band_font_of_pixels(size);
     return smaller ? smaller : font;
 }
 

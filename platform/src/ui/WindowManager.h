@@ -94,7 +94,10 @@ int bottom_band_height();
 // with light text in a font that follows the band's height.
 constexpr COLORREF band_colour = rgb(0x28, 0x30, 0x3C);
 constexpr COLORREF band_text_colour = rgb(0xF0, 0xF0, 0xF0);
+// Made once per size and kept for the process, so a font handed out with a caption stays valid
+// when the screen, and with it the band, changes size.
 HFONT band_font(int band_height);
+HFONT band_font_of_pixels(int pixels);
 // Draws the visible top-level windows in z-order and the bands into the framebuffer.
 void compose_screen();
 // The menu issue's bottom bar draws through this; empty draws the plain band.
