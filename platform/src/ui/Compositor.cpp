@@ -106,8 +106,13 @@ void compose_screen() {
         return;
     HDC dc = get_screen_dc();
     const RECT top{0, 0, screen.width, std::min(screen.height, top_band_height())};
-    if (!top.empty())
+    if (!top.empty()) {
         draw_top_band(dc, top);
+        // An open menu taller than the work area reaches over the title band.
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            if (get_class_name(*it) == popup_menu_class)
+                copy_window(screen, *it);
+    }
     const RECT bottom{0, std::max(0, screen.height - bottom_band_height()), screen.width, screen.height};
     if (!bottom.empty()) {
         if (g_bottom_painter)

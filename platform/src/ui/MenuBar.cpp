@@ -255,21 +255,6 @@ HFONT soft_key_font(int band_height, int key_width) {
     return smaller ? smaller : font;
 }
 
-// The caption as it fits the room in the context's font: whole, or cut and
-// ended with an ellipsis.
-std::wstring fitted(HDC dc, const std::wstring& caption, int room) {
-    SIZE extent{};
-    if (caption.empty() || !get_text_extent(dc, caption, extent) || extent.cx <= room)
-        return caption;
-    std::wstring cut = caption;
-    while (!cut.empty()) {
-        cut.pop_back();
-        if (get_text_extent(dc, cut + ellipsis, extent) && extent.cx <= room)
-            break;
-    }
-    return cut + ellipsis;
-}
-
 void forget(HWND bar) {
     std::vector<HMENU> popups;
     {
@@ -289,6 +274,19 @@ void forget(HWND bar) {
 const char shell_library = 0;  // its address is the library's handle
 
 } // namespace
+
+std::wstring fit_text(HDC dc, const std::wstring& text, int room) {
+    SIZE extent{};
+    if (text.empty() || !get_text_extent(dc, text, extent) || extent.cx <= room)
+        return text;
+    std::wstring cut = text;
+    while (!cut.empty()) {
+        cut.pop_back();
+        if (get_text_extent(dc, cut + ellipsis, extent) && extent.cx <= room)
+            break;
+    }
+    return cut + ellipsis;
+}
 
 RECT bottom_band_rect() {
     const ScreenProfile& p = screen_profile();
@@ -398,7 +396,7 @@ std::vector<MenuBar::Caption> MenuBar::captions(HWND bar, const RECT& band) {
         if (buttons[i].style & TBSTYLE_SEP)
             continue;
         out[i].room = caption_place(buttons[i], places[i], images, tool_bar, s);
-        out[i].text = fitted(dc, buttons[i].text, out[i].room.right - out[i].room.left);
+        out[i].text = fit_text(dc, buttons[i].text, out[i].room.right - out[i].room.left);
         out[i].font = font;
     }
     delete_dc(dc);
