@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <map>
+#include <mutex>
 #include <string>
 
 namespace plat::ui {
@@ -72,18 +74,20 @@ void draw_top_band(HDC dc, const RECT& band) {
 
 } // namespace
 
-// Made again when the band's height changes with the screen.
-HFONT band_font(int band_height) {
-    static HFONT font = nullptr;
-    static int made_for = 0;
-    if (font && made_for == band_height)
-        return font;
-    delete_font(font);
-    LogFont log_font;
-    log_font.height = -std::max(8, band_height * 11 / 20);
-    log_font.face_name = L"Tahoma";
-    font = create_font(log_font);
-    made_for = band_height;
+HFONT band_font(int band_height) { return band_font_of_pixels(std::max(8, band_height * 11 / 20)); }
+
+HFONT band_font_of_pixels(int pixels) {
+    // Never destroyed: a handful of sizes (the bands' and the narrow soft keys'), each made once.
+    static auto* fonts = new std::map<int, HFONT>;
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    HFONT& font = (*fonts)[pixels];
+    if (!font) {
+        LogFont log_font;
+        log_font.height = -pixels;
+        log_font.face_name = L"Tahoma";
+        font = create_font(log_font);
+    }
     return font;
 }
 
@@ -102,8 +106,13 @@ void compose_screen() {
         return;
     HDC dc = get_screen_dc();
     const RECT top{0, 0, screen.width, std::min(screen.height, top_band_height())};
-    if (!top.empty())
+    if (!top.empty()) {
         draw_top_band(dc, top);
+        // An open menu taller than the work area reaches over the title band.
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            if (get_class_name(*it) == popup_menu_class)
+                copy_window(screen, *it);
+    }
     const RECT bottom{0, std::max(0, screen.height - bottom_band_height()), screen.width, screen.height};
     if (!bottom.empty()) {
         if (g_bottom_painter)

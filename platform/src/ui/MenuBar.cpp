@@ -247,34 +247,12 @@ RECT caption_place(const MenuBarButton& button, RECT place, const std::vector<Ba
 // narrowest key, so that a key of a narrow screen still holds some ten
 // characters; one size for every key of the bar, on every screen.
 HFONT soft_key_font(int band_height, int key_width) {
-    static std::map<int, HFONT> by_size;  // never destroyed, like the band's font
     HFONT font = band_font(band_height);
     const int size = std::max(1, key_width / 8);
     if (get_font_details(font).pixel_height <= size)
         return font;
-    HFONT& smaller = by_size[size];
-    if (!smaller) {
-        LogFont log_font;
-        log_font.height = -size;
-        log_font.face_name = L"Tahoma";
-        smaller = create_font(log_font);
-    }
+    HFONT smaller = band_font_of_pixels(size);
     return smaller ? smaller : font;
-}
-
-// The caption as it fits the room in the context's font: whole, or cut and
-// ended with an ellipsis.
-std::wstring fitted(HDC dc, const std::wstring& caption, int room) {
-    SIZE extent{};
-    if (caption.empty() || !get_text_extent(dc, caption, extent) || extent.cx <= room)
-        return caption;
-    std::wstring cut = caption;
-    while (!cut.empty()) {
-        cut.pop_back();
-        if (get_text_extent(dc, cut + ellipsis, extent) && extent.cx <= room)
-            break;
-    }
-    return cut + ellipsis;
 }
 
 void forget(HWND bar) {
@@ -296,6 +274,19 @@ void forget(HWND bar) {
 const char shell_library = 0;  // its address is the library's handle
 
 } // namespace
+
+std::wstring fit_text(HDC dc, const std::wstring& text, int room) {
+    SIZE extent{};
+    if (text.empty() || !get_text_extent(dc, text, extent) || extent.cx <= room)
+        return text;
+    std::wstring cut = text;
+    while (!cut.empty()) {
+        cut.pop_back();
+        if (get_text_extent(dc, cut + ellipsis, extent) && extent.cx <= room)
+            break;
+    }
+    return cut + ellipsis;
+}
 
 RECT bottom_band_rect() {
     const ScreenProfile& p = screen_profile();
@@ -405,7 +396,7 @@ std::vector<MenuBar::Caption> MenuBar::captions(HWND bar, const RECT& band) {
         if (buttons[i].style & TBSTYLE_SEP)
             continue;
         out[i].room = caption_place(buttons[i], places[i], images, tool_bar, s);
-        out[i].text = fitted(dc, buttons[i].text, out[i].room.right - out[i].room.left);
+        out[i].text = fit_text(dc, buttons[i].text, out[i].room.right - out[i].room.left);
         out[i].font = font;
     }
     delete_dc(dc);

@@ -33,7 +33,8 @@ public:
     // The overridden Back key's flags (SHMBOF_*), 0 when not overridden.
     static uint32_t back_key_flags(HWND bar);
     // A button's caption as the band draws it: the text (cut with an ellipsis
-    // when it is wider than its room), the font and the room it is centred in.
+    // when it is wider than its room), the font (kept for the process) and the room it is
+    // centred in.
     struct Caption {
         std::wstring text;
         HFONT font = nullptr;

@@ -13,8 +13,6 @@
 namespace plat::ui {
 namespace {
 
-constexpr wchar_t class_name[] = L"ChimelyPopupMenu";
-
 // Sizes at 96 dots per inch; high-resolution screens double them.
 constexpr int font_pixels = 12;
 constexpr int row_padding = 4;
@@ -24,6 +22,7 @@ constexpr int shortcut_gap = 16;
 constexpr int arrow_column = 12;
 constexpr int right_margin = 8;
 constexpr int min_width = 80;
+constexpr int scroll_arrow_height = 12;
 
 constexpr COLORREF background_colour = rgb(255, 255, 255);
 constexpr COLORREF frame_colour = band_colour;
@@ -36,6 +35,8 @@ constexpr COLORREF separator_colour = rgb(0xC8, 0xC8, 0xC8);
 
 constexpr wchar_t check_mark[] = L"\u2713";
 constexpr wchar_t submenu_arrow[] = L"\u25B8";
+constexpr wchar_t scroll_up_arrow[] = L"\u25B4";
+constexpr wchar_t scroll_down_arrow[] = L"\u25BE";
 
 thread_local MenuTracker* t_running = nullptr;
 std::atomic<HWND> g_window{nullptr};
@@ -48,11 +49,12 @@ int text_width(HDC dc, std::wstring_view text) {
     return !text.empty() && get_text_extent(dc, text, size) ? size.cx : 0;
 }
 
-// The part of the screen a menu may cover: between the bands.
+// The part of the screen a menu may cover: all of it above the menu bar, so that a menu taller
+// than the work area goes over the title band, as the device's own menus do.
 RECT menu_area() {
     const ScreenProfile& p = screen_profile();
     const int bottom = full_screen_mode() ? 0 : bottom_band_height();
-    return RECT{0, top_band_height(), p.width, std::max(top_band_height(), p.height - bottom)};
+    return RECT{0, 0, p.width, std::max(0, p.height - bottom)};
 }
 
 } // namespace
@@ -116,11 +118,13 @@ RECT MenuTracker::entry_screen_rect(size_t level, size_t entry) const {
         return {};
     const Level& l = levels_[level];
     const RECT& r = l.rows[entry];
+    if (r.empty())
+        return {};
     return {l.frame.left + r.left, l.frame.top + r.top, l.frame.left + r.right, l.frame.top + r.bottom};
 }
 
 std::uintptr_t MenuTracker::run() {
-    register_class(WindowClass{0, &MenuTracker::procedure, nullptr, 0, 0, 0, class_name});
+    register_class(WindowClass{0, &MenuTracker::procedure, nullptr, 0, 0, 0, popup_menu_class});
     for (uint32_t key = 1; key < held_at_open_.size(); ++key)
         held_at_open_[key] = get_async_key_state(key) < 0;
     outer_ = t_running;
@@ -205,14 +209,66 @@ void MenuTracker::lay_out(Level& level) const {
     const RECT area = menu_area();
     const int width = std::min<int>(area.right - area.left, std::max(min_width * s, check_column * s + text + (shortcut ? shortcut_gap * s + shortcut : 0) +
                                                   arrow_column * s + right_margin * s));
-    level.rows.clear();
-    int y = s;  // inside the frame
-    for (const MenuEntry& e : level.entries) {
-        const int height = e.separator() ? separator_height * s : row_height_;
-        level.rows.push_back(RECT{s, y, width - s, y + height});
+    int height = 2 * s;  // the frame
+    for (const MenuEntry& e : level.entries)
+        height += entry_height(e);
+    level.scrolls = height > area.bottom - area.top;
+    level.frame = RECT{0, 0, width, level.scrolls ? area.bottom - area.top : height};
+    level.first = 0;
+    place_rows(level);
+}
+
+int MenuTracker::entry_height(const MenuEntry& entry) const {
+    return entry.separator() ? separator_height * scale_ : row_height_;
+}
+
+void MenuTracker::place_rows(Level& level) const {
+    const int s = scale_;
+    const int width = level.frame.right - level.frame.left;
+    const int end = level.scrolls ? arrow_rect(level, 1).top : level.frame.bottom - level.frame.top - s;
+    int y = level.scrolls ? arrow_rect(level, -1).bottom : s;  // inside the frame
+    level.rows.assign(level.entries.size(), RECT{});
+    for (size_t i = level.first; i < level.entries.size(); ++i) {
+        const int height = entry_height(level.entries[i]);
+        if (y + height > end)
+            break;
+        level.rows[i] = RECT{s, y, width - s, y + height};
         y += height;
     }
-    level.frame = RECT{0, 0, width, y + s};
+}
+
+RECT MenuTracker::arrow_rect(const Level& level, int direction) const {
+    const int s = scale_, height = scroll_arrow_height * s;
+    const int width = level.frame.right - level.frame.left, bottom = level.frame.bottom - level.frame.top;
+    return direction < 0 ? RECT{s, s, width - s, s + height} : RECT{s, bottom - s - height, width - s, bottom - s};
+}
+
+void MenuTracker::scroll(size_t index, int direction) {
+    Level& level = levels_[index];
+    if (direction < 0 && level.first > 0)
+        --level.first;
+    else if (direction > 0 && !level.rows.empty() && level.rows.back().empty())
+        ++level.first;
+    else
+        return;
+    place_rows(level);
+    close_levels_after(index);  // a sub-menu opened beside an entry that moved
+    if (level.window)
+        invalidate_rect(level.window, nullptr, false);
+}
+
+bool MenuTracker::press_off_entries(POINT screen) {
+    for (size_t l = levels_.size(); l-- > 0;) {
+        const Level& level = levels_[l];
+        if (!level.frame.contains(screen.x, screen.y))
+            continue;
+        for (int direction : {-1, 1})
+            if (level.scrolls &&
+                arrow_rect(level, direction).contains(screen.x - level.frame.left, screen.y - level.frame.top))
+                scroll(l, direction);
+        return true;
+    }
+    return false;
 }
 
 bool MenuTracker::take_entries(HMENU menu, Level& level) const {
@@ -252,7 +308,7 @@ bool MenuTracker::show_level(Level level) {
             level.hot = int(i);
     const RECT f = level.frame;
     levels_.push_back(std::move(level));
-    HWND window = create_window(0, class_name, L"", WS_POPUP | WS_DISABLED, f.left, f.top, f.right - f.left,
+    HWND window = create_window(0, popup_menu_class, L"", WS_POPUP | WS_DISABLED, f.left, f.top, f.right - f.left,
                                 f.bottom - f.top, top_level_of(owner_), 0, nullptr, nullptr);
     levels_.back().window = window;
     if (!window) {
@@ -275,12 +331,22 @@ void MenuTracker::close_levels_after(size_t level) {
     }
 }
 
-void MenuTracker::set_hot(size_t level, int entry) {
-    if (level >= levels_.size() || levels_[level].hot == entry)
+void MenuTracker::set_hot(size_t index, int entry) {
+    if (index >= levels_.size())
         return;
-    levels_[level].hot = entry;
-    if (levels_[level].window)
-        invalidate_rect(levels_[level].window, nullptr, false);
+    Level& level = levels_[index];
+    const size_t first = level.first;
+    if (level.scrolls && entry >= 0) {
+        const size_t e = size_t(entry);
+        level.first = std::min(level.first, e);
+        for (place_rows(level); level.rows[e].empty() && level.first < e; place_rows(level))
+            ++level.first;
+    }
+    if (level.hot == entry && level.first == first)
+        return;
+    level.hot = entry;
+    if (level.window)
+        invalidate_rect(level.window, nullptr, false);
 }
 
 void MenuTracker::on_key_down(uint32_t key) {
@@ -333,7 +399,8 @@ void MenuTracker::on_pointer(uint32_t message, POINT screen) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (!over) {
-            finish(0);  // a tap outside
+            if (!press_off_entries(screen))
+                finish(0);  // a tap outside
             return;
         }
         pressed_ = true;
@@ -393,6 +460,7 @@ void MenuTracker::choose_nth(int n) {
 
 void MenuTracker::activate_entry(size_t level, int entry) {
     close_levels_after(level);
+    set_hot(level, entry);  // in sight, where a sub-menu opens beside it
     const MenuEntry e = levels_[level].entries[size_t(entry)];
     if (e.separator() || e.greyed())
         return;
@@ -448,6 +516,8 @@ void MenuTracker::paint(size_t index) {
     for (size_t i = 0; i < level.entries.size(); ++i) {
         const MenuEntry& e = level.entries[i];
         const RECT row = level.rows[i];
+        if (row.empty())
+            continue;
         if (e.separator()) {
             const int middle = (row.top + row.bottom) / 2;
             fill_rect(dc, {row.left + 2 * s, middle, row.right - 2 * s, middle + s}, separator_colour);
@@ -461,7 +531,9 @@ void MenuTracker::paint(size_t index) {
         if (e.checked())
             draw_text(dc, check_mark, check, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         RECT text{check.right, row.top, row.right - arrow_column * s, row.bottom};
-        draw_text(dc, e.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        const int shortcut_room = e.shortcut.empty() ? 0 : text_width(dc, e.shortcut) + shortcut_gap * s;
+        draw_text(dc, fit_text(dc, e.text, text.right - text.left - shortcut_room), text,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         RECT shortcut{check.right, row.top, row.right - arrow_column * s, row.bottom};
         if (!e.shortcut.empty())
             draw_text(dc, e.shortcut, shortcut, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -469,6 +541,14 @@ void MenuTracker::paint(size_t index) {
         if (e.submenu())
             draw_text(dc, submenu_arrow, arrow, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
+    if (level.scrolls)
+        for (int direction : {-1, 1}) {
+            RECT arrow = arrow_rect(level, direction);
+            const bool more = direction < 0 ? level.first > 0 : level.rows.back().empty();
+            set_text_color(dc, more ? text_colour : greyed_colour);
+            draw_text(dc, direction < 0 ? scroll_up_arrow : scroll_down_arrow, arrow,
+                      DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
     end_paint(level.window, ps);
 }
 

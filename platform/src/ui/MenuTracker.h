@@ -41,7 +41,8 @@ public:
     static MenuTracker* running();
     static HWND window();
 
-    // Test seams: the open levels and their entries' rectangles on the screen.
+    // Test seams: the open levels and their entries' rectangles on the screen (empty for an
+    // entry scrolled out of sight).
     size_t level_count() const { return levels_.size(); }
     RECT entry_screen_rect(size_t level, size_t entry) const;
     int highlighted(size_t level) const { return level < levels_.size() ? levels_[level].hot : -1; }
@@ -50,10 +51,14 @@ private:
     struct Level {
         HMENU menu = nullptr;
         std::vector<MenuEntry> entries;
-        std::vector<RECT> rows;  // client coordinates
+        std::vector<RECT> rows;  // client coordinates; empty for an entry scrolled out of sight
         HWND window = nullptr;
         RECT frame;              // screen coordinates
         int hot = -1;
+        // A level taller than the screen's free part shows the entries from `first` that fit
+        // whole between a scroll arrow above and one below.
+        bool scrolls = false;
+        size_t first = 0;
     };
 
     static LRESULT procedure(HWND window, uint32_t message, WPARAM wparam, LPARAM lparam);
@@ -66,9 +71,19 @@ private:
     void close_all();
     // The menu's entries into the level, laid out; false for a menu with none.
     bool take_entries(HMENU menu, Level& level) const;
-    // The level's rows, and its frame's size at the origin.
+    // The level's frame's size at the origin, and its rows.
     void lay_out(Level& level) const;
+    void place_rows(Level& level) const;
+    int entry_height(const MenuEntry& entry) const;
+    // A scrolling level's arrows in client coordinates: above (-1) and below (1) its rows.
+    RECT arrow_rect(const Level& level, int direction) const;
+    // Scrolls the level by one entry up (-1) or down (1), as far as its ends allow.
+    void scroll(size_t level, int direction);
+    // A press on a menu but on none of its entries: on a scroll arrow it scrolls that level, on
+    // the frame, a separator or the room beside the arrows it does nothing. False off the menu.
+    bool press_off_entries(POINT screen);
     void paint(size_t level);
+    // Highlights the entry, scrolling it into sight.
     void set_hot(size_t level, int entry);
     void on_key_down(uint32_t key);
     void on_pointer(uint32_t message, POINT screen);

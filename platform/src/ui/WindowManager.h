@@ -94,9 +94,17 @@ int bottom_band_height();
 // with light text in a font that follows the band's height.
 constexpr COLORREF band_colour = rgb(0x28, 0x30, 0x3C);
 constexpr COLORREF band_text_colour = rgb(0xF0, 0xF0, 0xF0);
+// Made once per size and kept for the process, so a font handed out with a caption stays valid
+// when the screen, and with it the band, changes size.
 HFONT band_font(int band_height);
-// Draws the visible top-level windows in z-order and the bands into the framebuffer.
+HFONT band_font_of_pixels(int pixels);
+// The text as it fits `room` pixels in the context's font: whole, or cut and ended with an
+// ellipsis (the ellipsis alone where nothing more fits). The menu bar's and the menus' one rule.
+std::wstring fit_text(HDC dc, const std::wstring& text, int room);
+// Draws the visible top-level windows in z-order and the bands into the framebuffer; windows of
+// the popup menus' class also over the title band.
 void compose_screen();
+constexpr wchar_t popup_menu_class[] = L"ChimelyPopupMenu";
 // The menu issue's bottom bar draws through this; empty draws the plain band.
 using BandPainter = std::function<void(HDC dc, const RECT& band)>;
 void set_bottom_band_painter(BandPainter painter);

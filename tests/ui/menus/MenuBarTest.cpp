@@ -296,6 +296,34 @@ TEST_F(Menus, TheBandShowsTheActiveFormsBarWhichTakesNoInputWhileItsOwnerIsDisab
     EXPECT_EQ(drawn_pixels(left), 0);
 }
 
+// The screen changes size while a bar shows (the band from 26 to 52 pixels and back, on both
+// shells): the fonts of the captions drawn before still measure, and each size has its captions.
+// Under the address sanitizer, a font freed with the band's old size is caught here.
+TEST_F(Menus, CaptionFontsOutliveAChangeOfTheScreen) {
+    for (const char* platform : {"pocketpc", "pocketpc-old"}) {
+        SCOPED_TRACE(platform);
+        start("240x320", platform);
+        HWND bar = bar_for(form, MENU_BAR_NEW_SHELL_FIRST);
+        menu_bar_set_button_text(bar, MENU_BAR_TEMPLATE_BUTTON, L"Hide");
+        ui::compose_screen();
+        const std::vector<ui::MenuBar::Caption> before = ui::MenuBar::captions(bar, ui::bottom_band_rect());
+        ASSERT_FALSE(before.empty());
+        for (const auto& [width, height] : {std::pair{480, 640}, std::pair{640, 480}, std::pair{320, 240}}) {
+            ASSERT_TRUE(set_screen_size(width, height));
+            ui::compose_screen();
+            EXPECT_EQ(ui::MenuBar::captions(bar, ui::bottom_band_rect())[0].text, L"Hide") << width << "x" << height;
+        }
+        HDC dc = create_compatible_dc(nullptr);
+        select_font(dc, before[0].font);
+        SIZE extent{};
+        EXPECT_TRUE(get_text_extent(dc, L"Hide", extent));
+        EXPECT_GT(extent.cx, 0);
+        delete_dc(dc);
+        destroy_window(form);
+        form = nullptr;
+    }
+}
+
 // The soft keys of a device, with German captions (the longest the program shows) and one
 // longer than any key holds.
 class SoftKeyCaptions : public Menus, public testing::WithParamInterface<std::pair<const char*, const char*>> {};

@@ -153,6 +153,54 @@ TEST_F(Menus, ASubMenuOpensBesideItsParentWhereTheScreenHasRoom) {
     EXPECT_EQ(sub.right + 1, parent.left - 1);
 }
 
+TEST_F(Menus, AMenuTallerThanTheScreenKeepsEveryEntryWholeAndReachableByKeysAndArrows) {
+    start("176x220", "pocketpc");
+    HMENU menu = create_popup_menu();
+    for (uint32_t id = 1; id <= 12; ++id)
+        append_menu(menu, MF_STRING, id, L"Entry " + std::to_wstring(id));
+    const RECT band = ui::bottom_band_rect();
+    auto entry = [](size_t index) { return ui::MenuTracker::running()->entry_screen_rect(0, index); };
+    // The entries in sight, each wholly on the screen above the menu bar.
+    auto in_sight = [&] {
+        std::vector<int> shown;
+        for (size_t i = 0; i < 12; ++i)
+            if (const RECT r = entry(i); !r.empty()) {
+                EXPECT_TRUE(r.top >= 0 && r.bottom <= band.top) << i << ": rows " << r.top << " to " << r.bottom;
+                shown.push_back(int(i));
+            }
+        return shown;
+    };
+    // The menu fills the screen above the bar, its scroll arrows at its two ends.
+    const POINT up_arrow{40, 6}, down_arrow{40, band.top - 6};
+    std::vector<int> first, last, up;
+    int chosen = -1;
+    // Up from the first entry highlights the last, scrolled into sight; a tap on the upper arrow
+    // shows one entry more at the top; Return chooses the highlighted entry, in sight or not.
+    with_steps({[&] { first = in_sight(); }, press(VK_UP), [&] { last = in_sight(); }, [&] { tap(up_arrow); },
+                [&] { up = in_sight(); }, press(VK_RETURN)},
+               [&] { chosen = track(menu, form, TPM_LEFTALIGN | TPM_BOTTOMALIGN, {0, band.top}); });
+    ASSERT_TRUE(first.size() >= 3 && first.size() < 12 && !last.empty() && !up.empty());
+    EXPECT_EQ(first.front(), 0);
+    EXPECT_EQ(last.back(), 11);
+    EXPECT_EQ(up.front(), last.front() - 1);
+    EXPECT_EQ(chosen, 12);
+    // By the pointer alone: taps on the lower arrow bring the last entry, and a tap chooses it;
+    // taps past the end, and on the menu off its entries, do nothing.
+    with_steps({[&] {
+                    for (int i = 0; i < 12; ++i)
+                        tap(down_arrow);
+                },
+                [&] {
+                    last = in_sight();
+                    tap(POINT{40, entry(11).bottom + 1});  // below the last entry: the frame, or the arrow
+                },
+                tap_entry(0, 11)},
+               [&] { chosen = track(menu, form, TPM_LEFTALIGN | TPM_BOTTOMALIGN, {0, band.top}); });
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.back(), 11);
+    EXPECT_EQ(chosen, 12);
+}
+
 TEST_F(Menus, ThePressThatOpensASubMenuChoosesOnlyWhereThePointerGoesOnInIt) {
     start("240x320", "pocketpc");
     // A parent as wide as the screen leaves its sub-menu no room beside it, and one too tall to
