@@ -78,7 +78,7 @@ TEST(Gdi, SurfacesAreZeroFilledBgraTopDownAndLimited) {
 namespace {
 
 // With the address space capped just above what the process uses, 400 MB of pixels cannot come.
-[[noreturn]] void create_without_memory() {
+[[noreturn, maybe_unused]] void create_without_memory() {
     long pages = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(statm, "%ld", &pages) != 1)
