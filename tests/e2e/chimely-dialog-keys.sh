@@ -8,13 +8,8 @@
 # virtual X display (the taps and soft keys stay input lines).
 # Usage: chimely-dialog-keys.sh DEVICE-TREE TOOLS-DIR [typed]
 MODE=${3:-lines}
-if [ "$MODE" = typed ] && [ -z "${CHIMELY_E2E_DISPLAY:-}" ]; then
-    for tool in xvfb-run xdotool; do
-        command -v "$tool" > /dev/null || { echo "$tool is missing: skipped"; exit 77; }
-    done
-    xvfb-run -a true 2> /dev/null || { echo "no X server starts here: skipped"; exit 77; }
-    exec env CHIMELY_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 640x480x24 -noreset" bash "$0" "$@"
-fi
+source "$(dirname "$0")/virtual-display.sh"
+[ "$MODE" != typed ] || on_virtual_display 640x480x24 xdotool -- "$@"
 source "$(dirname "$0")/e2e-lib.sh"
 source "$(dirname "$0")/chimely-lib.sh"
 export CHIMELY_NOW="2026-03-11 10:00:00"  # a Wednesday

@@ -6,13 +6,8 @@
 # the French layout "ê" is typed as a dead circumflex and "e". The program, started under its
 # other name, shows a window of the class "Chimely".
 # Usage: chimely-keyboard.sh DEVICE-TREE TOOLS-DIR
-if [ -z "${CHIMELY_E2E_DISPLAY:-}" ]; then
-    for tool in xvfb-run xdotool setxkbmap xprop; do
-        command -v "$tool" > /dev/null || { echo "$tool is missing: skipped"; exit 77; }
-    done
-    xvfb-run -a true 2> /dev/null || { echo "no X server starts here: skipped"; exit 77; }
-    exec env CHIMELY_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 640x480x24 -noreset" bash "$0" "$@"
-fi
+source "$(dirname "$0")/virtual-display.sh"
+on_virtual_display 640x480x24 xdotool setxkbmap xprop -- "$@"
 source "$(dirname "$0")/e2e-lib.sh"
 source "$(dirname "$0")/chimely-lib.sh"
 source "$(dirname "$0")/chimely-editor-lib.sh"

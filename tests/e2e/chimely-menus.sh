@@ -6,13 +6,8 @@
 # nothing, so settings.ini keeps the volume and the language. Then a click on the sub-menu's
 # second entry chooses "Medium", and a press on "Volume" dragged onto the third chooses "High".
 # Usage: chimely-menus.sh DEVICE-TREE TOOLS-DIR
-if [ -z "${CHIMELY_E2E_DISPLAY:-}" ]; then
-    for tool in xvfb-run xdotool; do
-        command -v "$tool" > /dev/null || { echo "$tool is missing: skipped"; exit 77; }
-    done
-    xvfb-run -a true 2> /dev/null || { echo "no X server starts here: skipped"; exit 77; }
-    exec env CHIMELY_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
-fi
+source "$(dirname "$0")/virtual-display.sh"
+on_virtual_display 1280x1024x24 xdotool -- "$@"
 source "$(dirname "$0")/e2e-lib.sh"
 source "$(dirname "$0")/chimely-lib.sh"
 source "$(dirname "$0")/chimely-editor-lib.sh"

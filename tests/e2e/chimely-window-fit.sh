@@ -3,12 +3,8 @@
 # make a window taller than the display, opens at zoom 1 wholly on the display; a 240 x 320 screen
 # keeps zoom 2; CHIMELY_ZOOM=2 set by hand still makes the 960 x 1280 window.
 # Usage: chimely-window-fit.sh DEVICE-TREE TOOLS-DIR
-if [ -z "${CHIMELY_E2E_DISPLAY:-}" ]; then
-    command -v xvfb-run > /dev/null || { echo "xvfb-run is missing: skipped"; exit 77; }
-    command -v xdotool > /dev/null || { echo "xdotool is missing: skipped"; exit 77; }
-    xvfb-run -a true 2> /dev/null || { echo "no X server starts here: skipped"; exit 77; }
-    exec env CHIMELY_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
-fi
+source "$(dirname "$0")/virtual-display.sh"
+on_virtual_display 1280x1024x24 xdotool -- "$@"
 source "$(dirname "$0")/e2e-lib.sh"
 source "$(dirname "$0")/chimely-lib.sh"
 export CHIMELY_VIDEO=sdl CHIMELY_NOW="2026-03-07 10:00:00"

@@ -3,10 +3,8 @@
 # and the program stays resident; "AppRunAtTime" with nothing missed leaves it hidden; an empty
 # text (the Today item's start) shows it again; "close" still ends it.
 # Usage: chimely-window.sh DEVICE-TREE TOOLS-DIR
-if [ -z "${CHIMELY_E2E_DISPLAY:-}" ]; then
-    command -v xvfb-run > /dev/null || { echo "xvfb-run is missing: skipped"; exit 77; }
-    exec env CHIMELY_E2E_DISPLAY=1 xvfb-run -a -s "-screen 0 640x480x24 -noreset" bash "$0" "$@"
-fi
+source "$(dirname "$0")/virtual-display.sh"
+on_virtual_display 640x480x24 -- "$@"
 source "$(dirname "$0")/e2e-lib.sh"
 source "$(dirname "$0")/chimely-lib.sh"
 export CHIMELY_VIDEO=sdl CHIMELY_ZOOM=1 CHIMELY_NOW="2026-03-07 10:00:00"
