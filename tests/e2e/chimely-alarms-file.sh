@@ -11,16 +11,6 @@ export CHIMELY_NOW="2026-03-07 10:00:00"
 EMPTY_LIST='<?xml version="1.0" encoding="UTF-8"?>
 <Alarms />'
 
-# round_trip: one start and "close"; the program must end with status 0.
-round_trip() {
-    start_chimely
-    wait_until 5 test -f "$STATE" || fail "the program did not start (no state file)"
-    hand_over close
-    finish "$PID" 5
-    [ "$STATUS" -eq 0 ] || fail "the program ended with status $STATUS"
-    rm -f "$STATE"
-}
-
 # Written as a user would: other layout, attribute order and quotes, character references,
 # a dayofweek beyond Sunday (clamped), an hour and minute beyond the clock (clamped).
 cat > "$APP/alarms.ini" <<'XML'

@@ -49,9 +49,7 @@ for language in English German; do
             wait_log 5 "Form::do_modal: 3" 3 || fail "$tag: Right in the day view opened no date picker"
             send "wait 300"
             shot "picker-$tag"
-            hand_over close
-            finish "$PID" 10
-            [ "$STATUS" -eq 0 ] || fault "$tag: status $STATUS after 'close'"
+            close_program "$tag"
             exec 7>&-
             rm -f "$INPUT"
 

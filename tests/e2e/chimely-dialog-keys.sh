@@ -98,9 +98,7 @@ for profile in "240x320 pocketpc" "176x220 smartphone"; do
     closed_by "Escape in the date picker" press Escape
     cmp -s "$ROOT/alarms.before" "$APP/alarms.ini" || fault "$TAG: Escape in the question changed $(tr -d '\n' < "$APP/alarms.ini")"
 
-    hand_over close
-    finish "$PID" 10
-    [ "$STATUS" -eq 0 ] || fault "$TAG: status $STATUS after 'close'"
+    close_program "$TAG"
     exec 7>&-
     rm -f "$INPUT"
 done

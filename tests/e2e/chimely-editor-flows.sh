@@ -171,9 +171,7 @@ send "soft 2" "choose 7" "wait 400"
 shot about
 send "soft 1" "wait 300"
 keep_shots 240x320-pocketpc
-hand_over close
-finish "$PID" 10
-[ "$STATUS" -eq 0 ] || fault "status $STATUS after 'close'"
+close_program
 exec 7>&-
 rm -f "$INPUT" "$ROOT"/*.png
 

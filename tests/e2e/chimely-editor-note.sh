@@ -86,9 +86,7 @@ wait_until 5 has_notes 1 || fault "a new hand-over left the abandoned recording:
 editor_record 800
 wait_until 5 has_notes 2 || fault "the recording made no file"
 keep_shots note
-hand_over close
-finish "$PID" 10
-[ "$STATUS" -eq 0 ] || fault "status $STATUS after 'close'"
+close_program
 has_notes 1 || fault "the program's end left the abandoned recording: $(ls "$APP" | grep '^2026 ')"
 cmp -s "$ROOT/song.original" "$ROOT/My Documents/song.wav" || fault "the handed-over file changed"
 passed

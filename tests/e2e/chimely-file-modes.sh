@@ -12,15 +12,6 @@ LANGUAGE_VALUE=$ROOT/windows/registry/HKEY_LOCAL_MACHINE/software/qeva/chimely/=
 echo '<Alarms><Alarm><AlarmType type="everyday"/><Properties time="7 0" subject="Private"/></Alarm></Alarms>' \
     > "$ROOT/by-hand.ini"
 
-# round_trip: one start and "close"; the program must end with status 0.
-round_trip() {
-    start_chimely
-    wait_until 5 test -f "$STATE" || fail "the program did not start (no state file)"
-    hand_over close
-    finish "$PID" 5
-    [ "$STATUS" -eq 0 ] || fail "the program ended with status $STATUS"
-    rm -f "$STATE"
-}
 mode_of() { stat -c %a "$1"; }
 
 cp "$ROOT/by-hand.ini" "$APP/alarms.ini"

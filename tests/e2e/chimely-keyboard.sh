@@ -88,7 +88,5 @@ mapfile -t got < <(subjects)
 for i in "${!EXPECTED[@]}"; do
     [ "${got[$i]:-}" = "${EXPECTED[$i]}" ] || fault "typed '${EXPECTED[$i]}', saved '${got[$i]:-}'"
 done
-hand_over close
-finish "$PID" 10
-[ "$STATUS" -eq 0 ] || fault "status $STATUS after 'close'"
+close_program
 passed

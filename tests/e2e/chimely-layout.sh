@@ -95,9 +95,7 @@ $(cat "$ROOT/lines")"
         if [ "$CHIMELY_PLATFORM" = smartphone ]; then send "soft 2"; else tap_centre FormAlarm btnCancel; fi
         send "wait 300" "soft 2" "choose 2" "wait 500" "key 36" "soft 2" "choose 4" "wait 500"
         shot "question-$tag"
-        hand_over close
-        finish "$PID" 10
-        [ "$STATUS" -eq 0 ] || fault "$tag: status $STATUS after 'close'"
+        close_program "$tag"
         exec 7>&-
         rm -f "$INPUT" "$ROOT"/*.rgba
     done

@@ -152,6 +152,21 @@ restart_service() {
 # fault TEXT: a wrong result the script reports and goes on from; it fails at its end (passed).
 FAULTS=0
 fault() { echo "FAULT: $*" >&2; FAULTS=$(( FAULTS + 1 )); }
+# close_program [WHAT]: hands "close" to the running program, which must end with status 0.
+close_program() {
+    hand_over close
+    finish "$PID" 10
+    [ "$STATUS" -eq 0 ] || fault "${1:+$1: }status $STATUS after 'close'"
+}
+# round_trip: one start and "close"; the program must end with status 0.
+round_trip() {
+    start_chimely
+    wait_until 5 test -f "$STATE" || fail "the program did not start (no state file)"
+    hand_over close
+    finish "$PID" 5
+    [ "$STATUS" -eq 0 ] || fail "the program ended with status $STATUS"
+    rm -f "$STATE"
+}
 passed() {
     [ "$FAULTS" -eq 0 ] || fail "$FAULTS fault(s), see above"
     echo PASS

@@ -87,9 +87,7 @@ for platform in pocketpc pocketpc-old; do
         [ "$cut" -eq "$([ "$language" = German ] && echo 1 || echo 0)" ] ||
             fault "$tag: the entry's end is $([ "$cut" -eq 1 ] || echo "not ")an ellipsis"
         send "key $ESCAPE"
-        hand_over close
-        finish "$PID" 10
-        [ "$STATUS" -eq 0 ] || fault "$tag: status $STATUS after 'close'"
+        close_program "$tag"
         exec 7>&-
         rm -f "$INPUT" "$ROOT"/*.rgba
     done
