@@ -196,6 +196,7 @@ TEST(SdlScreen, ShowsTheScreenZoomedAndTurnsSdlEventsIntoDeviceInput) {
     // A resized window resizes the device screen by the zoom.
     SDL_SetWindowSize(sdl_window, 400, 600);
     EXPECT_TRUE(run_until([] { return screen_profile().width == 200 && screen_profile().height == 300; }));
+    destroy_window(window);  // and its timer, which would go on posting into the next test's queue
     stop_screen();
 }
 
