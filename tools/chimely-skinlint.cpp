@@ -18,6 +18,7 @@
 #include "app/FormCalendar.h"
 #include "app/FormSchedule.h"
 #include "app/MessageAlarmAction.h"
+#include "app/ScheduleDates.h"
 
 #include "os/Application.h"
 #include "skinner/Container.h"
@@ -212,6 +213,10 @@ void check_questions(skinner::Properties& skin, skinner::Form* parent, TextFit& 
         const wchar_t* text;
         bool cancel;
     };
+    Alarm once;
+    once.set_periodicity(3, date);
+    const std::wstring once_rule =
+        schedule::rule_text(once, [&](const std::wstring& key) { return skin.translate(key); });
     for (const Question& question : {Question{L"message_create_alarm_title", L"message_create_alarm_text", false},
                                      Question{L"message_update_alarm_title", L"message_update_alarm_text", true},
                                      Question{L"message_delete_alarm_title", L"message_delete_alarm_text", true},
@@ -220,7 +225,7 @@ void check_questions(skinner::Properties& skin, skinner::Form* parent, TextFit& 
                                 date, question.cancel);
         fit.check_all(form);
         std::vector<std::wstring> rules = rule_texts(skin);
-        rules.push_back(L"28 " + skin.translate(L"month9") + L"2026");
+        rules.push_back(once_rule);
         fit.check_frame_texts(form, L"frmPeriodicity", rules);
         fit.check_frame_texts(form, L"frmTime", {latest_time});
     }
