@@ -48,6 +48,18 @@ class TextFit {
 public:
     explicit TextFit(std::string where) : where_(std::move(where)) {}
 
+    // The named control of the form or one of its panels, if it has one.
+    static skinner::Control* find(skinner::Container& container, std::wstring_view name) {
+        for (skinner::Control* control : container.get_children()) {
+            if (control->get_name() == name)
+                return control;
+            if (skinner::Container* inner = control->get_container())
+                if (skinner::Control* found = find(*inner, name))
+                    return found;
+        }
+        return nullptr;
+    }
+
     // Every caption of a drawn button or check box and every frame text, in the form and its panels.
     void check_all(skinner::Container& container) {
         for (skinner::Control* control : container.get_children()) {
@@ -97,16 +109,6 @@ public:
     }
 
 private:
-    static skinner::Control* find(skinner::Container& container, std::wstring_view name) {
-        for (skinner::Control* control : container.get_children()) {
-            if (control->get_name() == name)
-                return control;
-            if (skinner::Container* inner = control->get_container())
-                if (skinner::Control* found = find(*inner, name))
-                    return found;
-        }
-        return nullptr;
-    }
     // One font of each description: fonts compare by their shared platform font.
     static std::vector<skinner::Font> distinct(const std::vector<skinner::Font>& fonts) {
         std::vector<skinner::Font> kept;
@@ -242,7 +244,8 @@ const FormClass form_classes[] = {
      [](skinner::Properties& skin, skinner::Form*, TextFit& fit) {
          FormEvent form(skin);
          fit.check_all(form);
-         fit.check_frame_texts(form, L"frmSubject", {long_subject});
+         if (TextFit::find(form, FormEvent::subject_frame))  // without it the subject shows on the card
+             fit.check_frame_texts(form, FormEvent::subject_frame, {long_subject});
          fit.check_frame_texts(form, L"frmTime", {latest_time});
      }},
     {"FormAlarm", Skin::application,

@@ -29,6 +29,9 @@ PY
 CHIMELY_ROOT=/ "$TOOLS/skindump" "$APP/skin/Default.skin" > "$ROOT/dump.xml" || fail "skindump"
 grep -q 'frmMessage' "$ROOT/dump.xml" && ! grep -q 'frmSubject' "$ROOT/dump.xml" ||
     fail "the compiled skin is not one without the subject's frame"
+# The lint takes it as the program does: nothing is missing, every text fits.
+"$TOOLS/chimely-skinlint" '\Program Files\Chimely\skin\Default.skin' FormEvent 240x320 pocketpc \
+    '\Program Files\Chimely\English.lng' > "$ROOT/lint" 2>&1 || fail "the lint refuses the skin: $(cat "$ROOT/lint")"
 
 make_note
 cat > "$APP/alarms.ini" <<'XML'
