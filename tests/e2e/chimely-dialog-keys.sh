@@ -40,20 +40,16 @@ press() {
 }
 # opened_by WHAT ACTION...: the action opens a form whose loop is ready for keys; closed_by WHAT
 # ACTION...: the action closes one. A form that never comes, or never goes, ends the run.
-opened_by() {
-    local what=$1 count
-    count=$(( $(log_count ' Form::do_modal: 3') + 1 ))
-    shift
+# logged_after LINE VERB WHAT ACTION...: the action adds one more LINE to the log.
+logged_after() {
+    local line=$1 verb=$2 what=$3 count
+    count=$(( $(log_count "$line") + 1 ))
+    shift 3
     "$@"
-    wait_log 5 ' Form::do_modal: 3' "$count" || fail "$TAG: $what opened no form"
+    wait_log 5 "$line" "$count" || fail "$TAG: $what $verb no form"
 }
-closed_by() {
-    local what=$1 count
-    count=$(( $(log_count ' WM_CLOSE received') + 1 ))
-    shift
-    "$@"
-    wait_log 5 ' WM_CLOSE received' "$count" || fail "$TAG: $what closed no form"
-}
+opened_by() { logged_after ' Form::do_modal: 3' opened "$@"; }
+closed_by() { logged_after ' WM_CLOSE received' closed "$@"; }
 has_lunch() { grep -q 'subject="Lunch"' "$APP/alarms.ini"; }
 no_lunch() { ! has_lunch; }
 
