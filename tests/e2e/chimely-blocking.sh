@@ -63,7 +63,8 @@ set -e
 waited=$(( ($(date +%s%N) - started) / 1000000 ))
 echo "a start gave up after $waited ms"
 [ "$status" -eq 75 ] || fault "a start that cannot take the lock ended with status $status"
-[ "$waited" -lt 8000 ] || fault "a start waited $waited ms for the lock"
+# Five seconds of waiting; the rest of the bound is start-up on a loaded machine.
+[ "$waited" -lt $(( 5000 + 3000 * patience )) ] || fault "a start waited $waited ms for the lock"
 grep -q "gives up" "$ROOT/stderr.txt" || fault "no message on standard error: $(cat "$ROOT/stderr.txt")"
 [ "$(log_count 'gave up: an earlier start of the program holds the single-instance lock')" -eq 1 ] ||
     fault "the log does not say once that the start gave up"
